@@ -1,0 +1,272 @@
+#include "model/line_list.h"
+
+#include "model/integrity.h"
+#include "model/node.h"
+#include "model/tree_observer.h"
+
+#include <string>
+
+namespace quillet {
+
+namespace {
+
+[[noreturn]] void Fail(int check, const char* operation)
+{
+    Fatal("Fatal error \u2116" + std::to_string(check) + " in function " + operation);
+}
+
+// True when `moved` lines, walked from `from`, end exactly at `end`.
+[[maybe_unused]] bool RunEnds(const StringOfNode* from, int moved, const StringOfNode* end)
+{
+    const StringOfNode* line = from;
+    for (int i = 1; i < moved; ++i) {
+        if (line->next == line)
+            return false;
+        line = line->next;
+    }
+    return line == end;
+}
+
+}  // namespace
+
+StringsOfNode::StringsOfNode() : count(1)
+{
+    first = last = current = new StringOfNode;
+}
+
+StringsOfNode::~StringsOfNode()
+{
+    ClearStrings();
+    delete first;
+}
+
+void StringsOfNode::CountChanged()
+{
+    if (owner != nullptr)
+        owner->ForgetCounts();
+}
+
+void StringsOfNode::AddBeforeString()
+{
+    if (current->prev == current) {
+        if (current != first)
+            Fail(1, "AddBeforeString");
+        auto* line = new StringOfNode;
+        current->prev = line;
+        line->next = current;
+        first = line;
+        current = line;
+    } else {
+        if (current->prev->next != current)
+            Fail(2, "AddBeforeString");
+        auto* line = new StringOfNode;
+        line->prev = current->prev;
+        line->next = current;
+        current->prev->next = line;
+        current->prev = line;
+        current = line;
+    }
+    ++count;
+    CountChanged();
+}
+
+void StringsOfNode::AddAfterString()
+{
+    if (current->next == current) {
+        if (current != last)
+            Fail(1, "AddAfterString");
+        auto* line = new StringOfNode;
+        current->next = line;
+        line->prev = current;
+        last = line;
+        current = line;
+    } else {
+        if (current->next->prev != current)
+            Fail(2, "AddAfterString");
+        auto* line = new StringOfNode;
+        line->next = current->next;
+        line->prev = current;
+        current->next->prev = line;
+        current->next = line;
+        current = line;
+    }
+    ++count;
+    CountChanged();
+}
+
+void StringsOfNode::DeleteString()
+{
+    if (count < 1)
+        Fail(1, "DeleteString");
+    if (count == 1) {
+        if (current->prev != current || current->next != current || current != first ||
+            current != last)
+            Fail(2, "DeleteString");
+        current->text.clear();
+        return;
+    }
+
+    StringOfNode* old = current;
+    if (old->prev == old) {
+        if (old != first)
+            Fail(3, "DeleteString");
+    } else if (old->next == old) {
+        if (old != last)
+            Fail(4, "DeleteString");
+    } else if (old->prev->next != old || old->next->prev != old) {
+        Fail(5, "DeleteString");
+    }
+    if (TreeObserver* observer = CurrentTreeObserver())
+        observer->LineDeleting(*this, *old);
+
+    StringOfNode* successor;
+    if (old->prev == old) {
+        successor = old->next;
+        successor->prev = successor;
+        first = successor;
+    } else if (old->next == old) {
+        successor = old->prev;
+        successor->next = successor;
+        last = successor;
+    } else {
+        successor = old->next;
+        old->prev->next = old->next;
+        old->next->prev = old->prev;
+    }
+    delete old;
+    --count;
+    current = successor;
+    CountChanged();
+}
+
+void StringsOfNode::ClearStrings()
+{
+    current = last;
+    while (count > 1)
+        DeleteString();
+    DeleteString();
+}
+
+StringsOfNode& StringsOfNode::operator=(const StringsOfNode& source)
+{
+    if (&source == this)
+        return *this;
+    if (source.count < 1)
+        Fatal("Fatal error \u21161 in operator =");
+    if (source.first->prev != source.first)
+        Fatal("Fatal error \u21162 in operator =");
+    if (source.last->next != source.last)
+        Fatal("Fatal error \u21163 in operator =");
+
+    ClearStrings();
+    first->text = source.first->text;
+    const StringOfNode* copied = source.first;
+    for (int i = 1; i < source.count; ++i) {
+        if (copied->next->prev != copied)
+            Fatal("Fatal error \u21164 in operator =");
+        copied = copied->next;
+        AddAfterString();
+        current->text = copied->text;
+    }
+    return *this;
+}
+
+void StringsOfNode::MoveTailTo(StringOfNode* from, int moved, StringsOfNode& destination)
+{
+    if (&destination == this || from == first || from->prev == from || moved < 1 ||
+        moved >= count)
+        Fail(1, "MoveTailTo");
+    if (from->prev->next != from || last->next != last || destination.last->next != destination.last)
+        Fail(2, "MoveTailTo");
+#ifdef QUILLET_EXPENSIVE_CHECKS
+    if (!RunEnds(from, moved, last))
+        Fail(3, "MoveTailTo");
+#endif
+    StringOfNode* movedLast = last;
+    last = from->prev;
+    last->next = last;
+    current = last;
+
+    destination.last->next = from;
+    from->prev = destination.last;
+    destination.last = movedLast;
+    destination.current = movedLast;
+
+    count -= moved;
+    destination.count += moved;
+    CountChanged();
+    destination.CountChanged();
+    if (TreeObserver* observer = CurrentTreeObserver())
+        observer->LinesMoved(*this, destination, *from, *movedLast);
+}
+
+void StringsOfNode::MoveHeadTo(StringOfNode* upTo, int moved, StringsOfNode& destination)
+{
+    if (&destination == this || upTo == first || upTo->prev == upTo || moved < 1 ||
+        moved >= count)
+        Fail(1, "MoveHeadTo");
+    if (upTo->prev->next != upTo || first->prev != first ||
+        destination.first->prev != destination.first)
+        Fail(2, "MoveHeadTo");
+#ifdef QUILLET_EXPENSIVE_CHECKS
+    if (!RunEnds(first, moved, upTo->prev))
+        Fail(3, "MoveHeadTo");
+#endif
+    StringOfNode* movedFirst = first;
+    StringOfNode* movedLast = upTo->prev;
+    first = upTo;
+    upTo->prev = upTo;
+    current = upTo;
+
+    movedLast->next = destination.first;
+    destination.first->prev = movedLast;
+    destination.first = movedFirst;
+    movedFirst->prev = movedFirst;
+
+    count -= moved;
+    destination.count += moved;
+    CountChanged();
+    destination.CountChanged();
+    if (TreeObserver* observer = CurrentTreeObserver())
+        observer->LinesMoved(*this, destination, *movedFirst, *movedLast);
+}
+
+void StringsOfNode::TakeAllFrom(StringsOfNode& source)
+{
+    if (&source == this || source.count < 1 || source.first->prev != source.first ||
+        source.last->next != source.last)
+        Fail(1, "TakeAllFrom");
+    if (last->next != last)
+        Fail(2, "TakeAllFrom");
+    StringOfNode* movedFirst = source.first;
+    StringOfNode* movedLast = source.last;
+
+    last->next = movedFirst;
+    movedFirst->prev = last;
+    last = movedLast;
+    current = last;
+    count += source.count;
+
+    source.first = source.last = source.current = new StringOfNode;
+    source.count = 1;
+
+    CountChanged();
+    source.CountChanged();
+    if (TreeObserver* observer = CurrentTreeObserver())
+        observer->LinesMoved(source, *this, *movedFirst, *movedLast);
+}
+
+StringOfNode* StringsOfNode::LineAt(int index) const
+{
+    if (index < 1)
+        return nullptr;
+    StringOfNode* line = first;
+    for (int i = 1; i < index; ++i) {
+        if (line->next == line)
+            return nullptr;
+        line = line->next;
+    }
+    return line;
+}
+
+}  // namespace quillet

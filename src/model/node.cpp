@@ -1,0 +1,408 @@
+#include "model/node.h"
+
+#include "model/integrity.h"
+#include "model/tree_observer.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+namespace {
+
+[[noreturn]] void Fail(int check, const char* operation)
+{
+    Fatal("Fatal error \u2116" + std::to_string(check) + " in function " + operation);
+}
+
+TreeObserver* treeObserver = nullptr;
+
+}  // namespace
+
+TreeObserver* SetTreeObserver(TreeObserver* observer)
+{
+    TreeObserver* previous = treeObserver;
+    treeObserver = observer;
+    return previous;
+}
+
+TreeObserver* CurrentTreeObserver()
+{
+    return treeObserver;
+}
+
+Node::Node()
+    : colorIndex(0),
+      level(0),
+      count(0),
+      prev(this),
+      next(this),
+      parent(this),
+      firstSub(this),
+      lastSub(this),
+      curSub(this),
+      state(StateLeaf),
+      kind(KindPlain)
+{
+    strings.owner = this;
+}
+
+Node::~Node() noexcept(false)
+{
+    ClearSubNodes();
+    if (count != 0 || state != StateLeaf || curSub != this || firstSub != this || lastSub != this)
+        Fatal("Fatal error \u21161 in destructor of Node");
+}
+
+void Node::ForgetCounts()
+{
+    for (Node* node = this;; node = node->parent) {
+        if (node->rowsCache < 0 && node->sourceLinesCache < 0)
+            break;
+        node->rowsCache = -1;
+        node->sourceLinesCache = -1;
+        if (node->parent == node)
+            break;
+    }
+}
+
+void Node::SetState(std::uint8_t newState)
+{
+    if (state == newState)
+        return;
+    state = newState;
+    ForgetCounts();
+}
+
+int Node::ColorIndex() const
+{
+    if (level < 1 || state == StateLeaf)
+        return 0;
+    if (level == 1)
+        return 2;
+    int shade = (level - 2) % 4;
+    switch (kind) {
+    case KindFor:
+        return shade + 5;
+    case KindIf:
+        return shade + 9;
+    case KindElse:
+        return shade + 13;
+    case KindDo:
+    case KindWhile:
+        return shade + 25;
+    case KindSwitch:
+        return shade + 45;
+    default:
+        return shade + 17;
+    }
+}
+
+// Checks 1 to 5 of the insertions; `offset` renumbers them for operations that also remove.
+void Node::CheckCanLinkAfter(const char* operation, int offset) const
+{
+    if (count < 0)
+        Fail(offset + 1, operation);
+    if (count == 0) {
+        if (curSub != this || firstSub != this || lastSub != this || state != StateLeaf)
+            Fail(offset + 2, operation);
+        return;
+    }
+    if (curSub->parent != this || curSub->level != level + 1 || state == StateLeaf)
+        Fail(offset + 3, operation);
+    if (curSub == lastSub) {
+        if (curSub->next != curSub)
+            Fail(offset + 4, operation);
+    } else {
+        const Node* after = curSub->next;
+        if (after->prev != curSub || after->parent != this || after->level != level + 1)
+            Fail(offset + 5, operation);
+    }
+}
+
+void Node::CheckCanLinkBefore(const char* operation, int offset) const
+{
+    if (count < 0)
+        Fail(offset + 1, operation);
+    if (count == 0) {
+        if (curSub != this || firstSub != this || lastSub != this || state != StateLeaf)
+            Fail(offset + 2, operation);
+        return;
+    }
+    if (curSub->parent != this || curSub->level != level + 1 || state == StateLeaf)
+        Fail(offset + 3, operation);
+    if (curSub == firstSub) {
+        if (curSub->prev != curSub)
+            Fail(offset + 4, operation);
+    } else {
+        const Node* before = curSub->prev;
+        if (before->next != curSub || before->parent != this || before->level != level + 1)
+            Fail(offset + 5, operation);
+    }
+}
+
+void Node::LinkAfter(Node* node)
+{
+    node->parent = this;
+    if (count == 0) {
+        node->prev = node->next = node;
+        firstSub = lastSub = node;
+        state = StateCollapsed;
+        colorIndex = ColorIndex();
+    } else if (curSub == lastSub) {
+        node->prev = curSub;
+        node->next = node;
+        curSub->next = node;
+        lastSub = node;
+    } else {
+        node->prev = curSub;
+        node->next = curSub->next;
+        curSub->next->prev = node;
+        curSub->next = node;
+    }
+    curSub = node;
+    ++count;
+    ForgetCounts();
+}
+
+void Node::LinkBefore(Node* node)
+{
+    node->parent = this;
+    if (count == 0) {
+        node->prev = node->next = node;
+        firstSub = lastSub = node;
+        state = StateCollapsed;
+        colorIndex = ColorIndex();
+    } else if (curSub == firstSub) {
+        node->next = curSub;
+        node->prev = node;
+        curSub->prev = node;
+        firstSub = node;
+    } else {
+        node->next = curSub;
+        node->prev = curSub->prev;
+        curSub->prev->next = node;
+        curSub->prev = node;
+    }
+    curSub = node;
+    ++count;
+    ForgetCounts();
+}
+
+void Node::AddBeforeSubNode()
+{
+    CheckCanLinkBefore("AddBeforeSubNode");
+    auto node = std::make_unique<Node>();
+    node->level = level + 1;
+    LinkBefore(node.release());
+}
+
+void Node::AddAfterSubNode()
+{
+    CheckCanLinkAfter("AddAfterSubNode");
+    auto node = std::make_unique<Node>();
+    node->level = level + 1;
+    LinkAfter(node.release());
+}
+
+void Node::CheckCurSubRemovable(const char* operation) const
+{
+    if (count < 1)
+        Fail(1, operation);
+    if (curSub->parent != this || curSub->level != level + 1 || state == StateLeaf)
+        Fail(2, operation);
+    const Node* x = curSub;
+    if (count == 1) {
+        if (x != firstSub || x != lastSub || x->next != x || x->prev != x)
+            Fail(3, operation);
+        return;
+    }
+    auto sibling = [this](const Node* s) { return s->parent == this && s->level == level + 1; };
+    if (x->next == x) {
+        if (x != lastSub || x->prev->next != x || !sibling(x->prev))
+            Fail(4, operation);
+    } else if (x->prev == x) {
+        if (x != firstSub || x->next->prev != x || !sibling(x->next))
+            Fail(5, operation);
+    } else {
+        if (x->next->prev != x || !sibling(x->next))
+            Fail(6, operation);
+        if (x->prev->next != x || !sibling(x->prev))
+            Fail(7, operation);
+    }
+}
+
+Node* Node::UnlinkCurSub()
+{
+    Node* x = curSub;
+    Node* successor;
+    if (count == 1) {
+        firstSub = lastSub = this;
+        state = StateLeaf;
+        colorIndex = ColorIndex();
+        successor = this;
+    } else if (x->next == x) {
+        successor = x->prev;
+        successor->next = successor;
+        lastSub = successor;
+    } else if (x->prev == x) {
+        successor = x->next;
+        successor->prev = successor;
+        firstSub = successor;
+    } else {
+        successor = x->next;
+        x->prev->next = x->next;
+        x->next->prev = x->prev;
+    }
+    x->prev = x->next = x;
+    curSub = successor;
+    --count;
+    ForgetCounts();
+    return x;
+}
+
+// Deletes the subtree from the bottom up, so that a deep tree costs no stack.
+void Node::DestroyTree(Node* top)
+{
+    Node* node = top;
+    for (;;) {
+        while (node->count > 0)
+            node = node->lastSub;
+        if (node == top)
+            break;
+        Node* parent = node->parent;
+        parent->curSub = node;
+        parent->CheckCurSubRemovable("DeleteSubNode");
+        parent->UnlinkCurSub();
+        delete node;
+        node = parent;
+    }
+    delete top;
+}
+
+void Node::DeleteSubNode()
+{
+    CheckCurSubRemovable("DeleteSubNode");
+    if (treeObserver != nullptr)
+        treeObserver->NodeDeleting(*curSub);
+    DestroyTree(UnlinkCurSub());
+}
+
+void Node::ClearSubNodes()
+{
+    while (count > 0)
+        DeleteSubNode();
+}
+
+Node& Node::operator=(const Node& source)
+{
+    if (&source == this)
+        return *this;
+    // Copies level by level with a work list instead of recursion: trees can be deep.
+    std::vector<std::pair<Node*, const Node*>> work{{this, &source}};
+    while (!work.empty()) {
+        auto [target, from] = work.back();
+        work.pop_back();
+        target->strings = from->strings;
+        target->ClearSubNodes();
+        const Node* sub = from->firstSub;
+        for (int i = 0; i < from->count; ++i) {
+            target->AddAfterSubNode();
+            work.emplace_back(target->curSub, sub);
+            if (sub->next == sub)
+                break;
+            sub = sub->next;
+        }
+        if (target->state == StateLeaf && from->state != StateLeaf)
+            Fatal("Fatal error \u21161 in function Node::operator=");
+        target->state = from->state;
+        target->kind = from->kind;
+        target->closer = from->closer;
+        target->colorIndex = target->ColorIndex();
+        target->ForgetCounts();
+    }
+    return *this;
+}
+
+void SetSubtreeLevel(Node& top, int newLevel)
+{
+    top.level = newLevel;
+    top.colorIndex = top.ColorIndex();
+    if (top.count == 0)
+        return;
+    Node* node = top.firstSub;
+    for (;;) {
+        node->level = node->parent->level + 1;
+        node->colorIndex = node->ColorIndex();
+        if (node->count > 0) {
+            node = node->firstSub;
+            continue;
+        }
+        while (node != &top && node->next == node)
+            node = node->parent;
+        if (node == &top)
+            break;
+        node = node->next;
+    }
+}
+
+void Node::MoveSubNodeAfter(Node& source)
+{
+    if (&source == this)
+        Fail(13, "MoveSubNodeAfter");
+    source.CheckCurSubRemovable("MoveSubNodeAfter");
+    // Its checks 8 to 12 are the insertion's checks 1 to 5.
+    CheckCanLinkAfter("MoveSubNodeAfter", 7);
+    for (const Node* ancestor = this;; ancestor = ancestor->parent) {
+        if (ancestor == source.curSub)
+            Fail(14, "MoveSubNodeAfter");  // would move a node into its own subtree
+        if (ancestor->parent == ancestor)
+            break;
+    }
+    Node* moved = source.UnlinkCurSub();
+    LinkAfter(moved);
+    if (moved->level != level + 1)
+        SetSubtreeLevel(*moved, level + 1);
+}
+
+void Node::MoveSubNodesTo(Node& destination)
+{
+    if (&destination == this || destination.count != 0 || destination.firstSub != &destination)
+        Fail(1, "MoveSubNodesTo");
+    if (count == 0)
+        return;
+    for (const Node* ancestor = &destination;; ancestor = ancestor->parent) {
+        if (ancestor == this)
+            Fail(2, "MoveSubNodesTo");  // would move nodes into their own subtree
+        if (ancestor->parent == ancestor)
+            break;
+    }
+    Node* sub = firstSub;
+    for (int i = 0; i < count; ++i) {
+        if (sub->parent != this || (i + 1 < count && (sub->next == sub || sub->next->prev != sub)))
+            Fail(3, "MoveSubNodesTo");
+        sub->parent = &destination;
+        if (sub->level != destination.level + 1)
+            SetSubtreeLevel(*sub, destination.level + 1);
+        sub = sub->next;
+    }
+    if (lastSub->next != lastSub || firstSub->prev != firstSub)
+        Fail(3, "MoveSubNodesTo");
+
+    destination.firstSub = firstSub;
+    destination.lastSub = lastSub;
+    destination.curSub = lastSub;
+    destination.count = count;
+    destination.state = StateCollapsed;
+    destination.colorIndex = destination.ColorIndex();
+    destination.ForgetCounts();
+
+    firstSub = lastSub = curSub = this;
+    count = 0;
+    state = StateLeaf;
+    colorIndex = ColorIndex();
+    ForgetCounts();
+}
+
+}  // namespace quillet

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "model/line_list.h"
+
+#include <cstdint>
+
+namespace quillet {
+
+// Block states.
+constexpr std::uint8_t StateLeaf = 132;       // no sub-nodes
+constexpr std::uint8_t StateExpanded = 133;   // sub-nodes shown after the node's own lines
+constexpr std::uint8_t StateCollapsed = 134;  // sub-nodes hidden
+
+// Block kinds, from the class of the block's first line.
+constexpr std::uint8_t KindPlain = 142;
+constexpr std::uint8_t KindIf = 143;
+constexpr std::uint8_t KindElse = 144;
+constexpr std::uint8_t KindFor = 145;
+constexpr std::uint8_t KindDo = 146;
+constexpr std::uint8_t KindWhile = 147;
+constexpr std::uint8_t KindSwitch = 148;
+
+// How the writer closes a block's body. A body read from a file closes as the file closed
+// it; a body made by editing has nothing to remember and closes by its kind.
+constexpr std::uint8_t CloseByKind = 0;
+constexpr std::uint8_t CloseBare = 1;       // "}"
+constexpr std::uint8_t CloseSemicolon = 2;  // "};"
+
+// One block of the tree: its own lines and the ordered list of its sub-nodes. Ends of the
+// sibling list, and an empty sub-node list, are marked by self-links, never by null.
+class Node {
+public:
+    int colorIndex;         // colour class for drawing, from ColorIndex()
+    StringsOfNode strings;  // the node's own lines; never empty
+    int level;              // the root is 0, top-level blocks 1, a sub-node its parent's + 1
+    int count;              // number of sub-nodes
+    Node* prev;             // previous sibling; itself when first (and for the root)
+    Node* next;             // next sibling; itself when last (and for the root)
+    Node* parent;           // the parent; the root's is itself
+    Node* firstSub;         // first sub-node; itself when there is none
+    Node* lastSub;          // last sub-node; itself when there is none
+    Node* curSub;           // where sub-nodes are inserted and deleted; itself when none
+    std::uint8_t state;     // StateLeaf, StateExpanded or StateCollapsed
+    std::uint8_t kind;      // KindPlain to KindSwitch
+    std::uint8_t closer = CloseByKind;  // how the writer closes the body
+
+    // Cached counts over this subtree, -1 when not known. Any change of the number of lines
+    // or sub-nodes, or of the state, forgets them here and in every ancestor.
+    int rowsCache = -1;         // rows shown for this subtree (its lines, and expanded subs)
+    int sourceLinesCache = -1;  // lines this subtree takes in the written source
+
+    Node();
+    // Throws only when an installed integrity handler throws.
+    ~Node() noexcept(false);
+    Node(const Node&) = delete;
+    Node& operator=(const Node& source);
+
+    void AddBeforeSubNode();
+    void AddAfterSubNode();
+    void DeleteSubNode();
+    void ClearSubNodes();
+
+    int ColorIndex() const;
+
+    void SetState(std::uint8_t newState);
+    bool IsRoot() const { return parent == this; }
+
+    // Moves `source`'s current sub-node, with its subtree, to right after this node's current
+    // sub-node (or makes it the only one), as AddAfterSubNode, a copy and source's
+    // DeleteSubNode would, but keeps the moved objects. Levels and colours follow the new
+    // place.
+    void MoveSubNodeAfter(Node& source);
+
+    // Moves all sub-nodes to `destination`, which must have none, as AddAfterSubNode and a
+    // copy for each and ClearSubNodes here would: the destination becomes collapsed, with its
+    // last sub-node current, and this node a leaf.
+    void MoveSubNodesTo(Node& destination);
+
+    // Forgets the cached counts of this node and its ancestors.
+    void ForgetCounts();
+
+private:
+    void CheckCurSubRemovable(const char* operation) const;
+    Node* UnlinkCurSub();
+    void CheckCanLinkAfter(const char* operation, int offset = 0) const;
+    void CheckCanLinkBefore(const char* operation, int offset = 0) const;
+    void LinkAfter(Node* node);
+    void LinkBefore(Node* node);
+    static void DestroyTree(Node* node);
+};
+
+// Sets `node`'s level and, below it, the levels of its whole subtree, recomputing colours.
+void SetSubtreeLevel(Node& node, int level);
+
+}  // namespace quillet

@@ -1,0 +1,258 @@
+#include "model/scanner.h"
+
+namespace quillet {
+
+StringOfNode* scanLine = nullptr;
+int scanCol = 0;
+int scanLineIndex = 0;
+bool loadingMode = false;
+
+namespace {
+
+bool IsLast(const StringOfNode* line)
+{
+    return line->next == line;
+}
+
+void MoveToNextLine()
+{
+    scanLine = scanLine->next;
+    ++scanLineIndex;
+}
+
+int Length(const StringOfNode* line)
+{
+    return static_cast<int>(line->text.size());
+}
+
+// Tabs, trailing blanks and the statement's indentation `indent`.
+void Normalise(StringOfNode& line, int indent)
+{
+    ExpandTabs(line);
+    RemoveLeadingSpaces(line, indent);
+}
+
+bool EndsWithBackslash(const StringOfNode& line)
+{
+    return !line.text.empty() && line.text.back() == '\\';
+}
+
+bool IsDirectiveLine(const StringOfNode& line)
+{
+    for (char c : line.text) {
+        if (!IsBlank(c))
+            return c == '#';
+    }
+    return false;
+}
+
+// Number of backslashes that end text[0, end).
+int BackslashesBefore(const Text& text, size_t end)
+{
+    int count = 0;
+    while (end > 0 && text[end - 1] == '\\') {
+        ++count;
+        --end;
+    }
+    return count;
+}
+
+constexpr int LiteralClosed = 0;
+
+// Skips the literal whose opening quote is at scanCol on scanLine. Returns LiteralClosed with
+// scanCol on the closing quote, or the scan result that ends the statement there.
+int SkipLiteral(char quote)
+{
+    for (;;) {
+        const Text& text = scanLine->text;
+        size_t restStart = static_cast<size_t>(scanCol);
+        size_t found = text.find(quote, restStart);
+        if (found != Text::npos) {
+            int backslashes = BackslashesBefore(text, found);
+            // Only the backslashes inside the rest count.
+            int available = static_cast<int>(found - restStart);
+            if (backslashes > available)
+                backslashes = available;
+            scanCol = static_cast<int>(found) + 1;
+            if (backslashes % 2 == 0)
+                return LiteralClosed;
+            continue;
+        }
+        int backslashes = BackslashesBefore(text, text.size());
+        int available = static_cast<int>(text.size() - restStart);
+        if (backslashes > available)
+            backslashes = available;
+        scanCol = Length(scanLine);
+        if (backslashes % 2 == 0)
+            return ScanOpenLiteral;
+        if (IsLast(scanLine))
+            return ScanLiteralRunsOut;
+        MoveToNextLine();
+        // A continued literal's lines keep their tabs and indentation.
+        TrimRight(scanLine->text);
+        scanCol = 0;
+    }
+}
+
+}  // namespace
+
+bool FindFrom(const Text& pattern)
+{
+    size_t found = scanLine->text.find(pattern, static_cast<size_t>(scanCol));
+    if (found != Text::npos) {
+        scanCol = static_cast<int>(found + pattern.size());
+        return true;
+    }
+    while (!IsLast(scanLine)) {
+        MoveToNextLine();
+        found = scanLine->text.find(pattern);
+        if (found != Text::npos) {
+            scanCol = static_cast<int>(found + pattern.size());
+            return true;
+        }
+    }
+    return false;
+}
+
+int ScanStatement(StringsOfNode& lines)
+{
+    scanLine = lines.first;
+    scanLineIndex = 1;
+    ExpandTabs(*scanLine);
+    int indent = loadingMode ? LeadingSpaces(*scanLine) : 0;
+    RemoveLeadingSpaces(*scanLine, indent);
+    scanCol = 0;
+    int lineClass = ClassifyLine(*scanLine);
+
+    switch (lineClass) {
+    case LineClass::Blank:
+        scanCol = Length(scanLine);
+        return ScanBlank;
+    case LineClass::LabelOnly:
+        scanCol = Length(scanLine);
+        return ScanLabel;
+    case LineClass::LineComment:
+        scanCol = Length(scanLine);
+        return ScanLineComment;
+    case LineClass::Preprocessor:
+        for (;;) {
+            scanCol = Length(scanLine);
+            if (!EndsWithBackslash(*scanLine))
+                return ScanDirective;
+            if (IsLast(scanLine))
+                return ScanDirectiveOpen;
+            MoveToNextLine();
+            Normalise(*scanLine, indent);
+        }
+    case LineClass::BlockComment:
+        FindFrom("/*");
+        return FindFrom("*/") ? ScanComment : ScanOpenComment;
+    default:
+        break;
+    }
+
+    char lastSignificant = ';';
+    // Depth of the braces of an initializer that began at "= {"; 0 outside one.
+    int initializerDepth = 0;
+    int semicolons = 0;
+    int parentheses = 0;
+    for (;;) {
+        const Text& text = scanLine->text;
+        if (scanCol >= Length(scanLine)) {
+            if (IsLast(scanLine))
+                return ScanRunsOut;
+            MoveToNextLine();
+            Normalise(*scanLine, indent);
+            if (IsDirectiveLine(*scanLine)) {
+                // A directive inside a statement is not code: pass over it and its
+                // continuation lines, so that its braces and semicolons do not count.
+                while (EndsWithBackslash(*scanLine) && !IsLast(scanLine)) {
+                    MoveToNextLine();
+                    Normalise(*scanLine, indent);
+                }
+                scanCol = Length(scanLine);
+                if (IsLast(scanLine))
+                    return EndsWithBackslash(*scanLine) ? ScanDirectiveOpen : ScanRunsOut;
+                continue;
+            }
+            if (lineClass != LineClass::For && lineClass != LineClass::Enum)
+                lineClass = ClassifyLine(*scanLine);
+            scanCol = 0;
+            continue;
+        }
+
+        int restLength = Length(scanLine) - scanCol;
+        ++scanCol;
+        char x = text[static_cast<size_t>(scanCol - 1)];
+        switch (x) {
+        case ' ':
+            break;
+        case '"':
+        case '\'': {
+            int result = SkipLiteral(x);
+            if (result != LiteralClosed)
+                return result;
+            lastSignificant = x;
+            break;
+        }
+        case '(':
+            lastSignificant = '(';
+            if (lineClass == LineClass::For)
+                ++parentheses;
+            break;
+        case ')':
+            lastSignificant = ')';
+            if (lineClass == LineClass::For) {
+                --parentheses;
+                if (parentheses >= 0)
+                    semicolons = 2;
+            }
+            break;
+        case '/':
+            if (restLength < 2)
+                break;
+            if (text[static_cast<size_t>(scanCol)] == '/') {
+                scanCol = Length(scanLine);
+            } else if (text[static_cast<size_t>(scanCol)] == '*') {
+                ++scanCol;
+                if (!FindFrom("*/"))
+                    return ScanOpenComment;
+            } else {
+                lastSignificant = '/';
+            }
+            break;
+        case ';':
+            lastSignificant = ';';
+            if (lineClass == LineClass::For) {
+                ++semicolons;
+                if (semicolons < 3 && parentheses >= 1)
+                    break;
+            }
+            return ScanSemicolon;
+        case '=':
+            lastSignificant = '=';
+            break;
+        case '{':
+            if (initializerDepth > 0)
+                ++initializerDepth;
+            else if (lineClass == LineClass::Enum)
+                break;
+            else if (lastSignificant == '=')
+                initializerDepth = 1;
+            else
+                return ScanOpenBrace;
+            break;
+        case '}':
+            if (initializerDepth > 0)
+                --initializerDepth;
+            else if (lineClass != LineClass::Enum)
+                return ScanCloseBrace;
+            break;
+        default:
+            lastSignificant = ';';
+            break;
+        }
+    }
+}
+
+}  // namespace quillet

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "model/line_list.h"
+
+namespace quillet {
+
+// What ScanStatement stopped at. The analysis groups the codes by value, so they are fixed.
+constexpr int ScanBlank = 1;
+constexpr int ScanDirective = 3;
+constexpr int ScanDirectiveOpen = 5;
+constexpr int ScanLabel = 6;
+constexpr int ScanLineComment = 8;
+constexpr int ScanComment = 10;
+constexpr int ScanSemicolon = 13;
+constexpr int ScanOpenBrace = 15;
+constexpr int ScanCloseBrace = 16;
+constexpr int ScanOpenLiteral = 17;
+constexpr int ScanOpenComment = 18;
+constexpr int ScanRunsOut = 19;
+constexpr int ScanLiteralRunsOut = 22;
+
+// Where the last scan stopped: the line and the 1-based column in it (0: before the first
+// character). Shared by the scanner and the analysis; the program has one thread.
+extern StringOfNode* scanLine;
+extern int scanCol;
+// The 1-based position of scanLine in the scanned list, so that the analysis knows how many
+// lines lie before and after it without counting them.
+extern int scanLineIndex;
+
+// True only while a file is read and analysed; then the scanner removes each statement's
+// indentation.
+extern bool loadingMode;
+
+// Finds where the first statement of `lines` ends, normalising the lines it reads (tabs
+// expanded, trailing blanks removed, and while loading the statement's indentation). Does
+// not use or change `lines.current`.
+int ScanStatement(StringsOfNode& lines);
+
+// Searches `pattern` after the scan position, then in the following lines; on success the
+// scan position is the pattern's last character.
+bool FindFrom(const Text& pattern);
+
+}  // namespace quillet

@@ -1,0 +1,141 @@
+#include "model/source_line.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace quillet {
+
+void TrimLeft(Text& text)
+{
+    size_t start = 0;
+    while (start < text.size() && IsBlank(text[start]))
+        ++start;
+    text.erase(0, start);
+}
+
+void TrimRight(Text& text)
+{
+    size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
+    text.resize(end);
+}
+
+void Trim(Text& text)
+{
+    TrimRight(text);
+    TrimLeft(text);
+}
+
+namespace {
+
+bool IsIdentifierCharacter(char c, bool first)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
+        return true;
+    return !first && c >= '0' && c <= '9';
+}
+
+struct Keyword {
+    std::string_view word;
+    int lineClass;
+};
+
+// Compared in this order; the first equal one decides.
+constexpr std::array<Keyword, 12> keywords{{
+    {"for", LineClass::For},
+    {"if", LineClass::If},
+    {"else", LineClass::Else},
+    {"while", LineClass::While},
+    {"do", LineClass::Do},
+    {"try", LineClass::Try},
+    {"catch", LineClass::Catch},
+    {"switch", LineClass::Switch},
+    {"case", LineClass::Case},
+    {"enum", LineClass::Enum},
+    {"class", LineClass::Class},
+    {"struct", LineClass::Struct},
+}};
+
+}  // namespace
+
+int ClassifyText(const Text& text)
+{
+    std::string_view s(text);
+    bool labelPassed = false;
+    for (;;) {
+        while (!s.empty() && IsBlank(s.front()))
+            s.remove_prefix(1);
+        if (s.empty())
+            return labelPassed ? LineClass::LabelOnly : LineClass::Blank;
+        if (s.front() == '#')
+            return LineClass::Preprocessor;
+
+        size_t wordLength = 0;
+        while (wordLength < s.size() && IsIdentifierCharacter(s[wordLength], wordLength == 0))
+            ++wordLength;
+        std::string_view word = s.substr(0, wordLength);
+        for (const Keyword& keyword : keywords) {
+            if (word == keyword.word)
+                return keyword.lineClass;
+        }
+
+        if (s.size() >= 2 && s[0] == '/' && s[1] == '/')
+            return LineClass::LineComment;
+        if (s.size() >= 2 && s[0] == '/' && s[1] == '*')
+            return LineClass::BlockComment;
+        if (word.empty())
+            return LineClass::Other;
+
+        s.remove_prefix(wordLength);
+        while (!s.empty() && IsBlank(s.front()))
+            s.remove_prefix(1);
+        if (s.empty() || s.front() != ':')
+            return LineClass::Other;
+        s.remove_prefix(1);
+        labelPassed = true;
+    }
+}
+
+int ClassifyLine(const StringOfNode& line)
+{
+    return ClassifyText(line.text);
+}
+
+void ExpandTabs(StringOfNode& line)
+{
+    if (line.text.find('\t') != Text::npos) {
+        Text expanded;
+        expanded.reserve(line.text.size() + 16);
+        for (char c : line.text) {
+            if (c == '\t')
+                expanded.append(8 - expanded.size() % 8, ' ');
+            else
+                expanded.push_back(c);
+        }
+        line.text = std::move(expanded);
+    }
+    TrimRight(line.text);
+}
+
+int LeadingSpaces(const StringOfNode& line)
+{
+    size_t count = 0;
+    while (count < line.text.size() && line.text[count] == ' ')
+        ++count;
+    return static_cast<int>(count);
+}
+
+void RemoveLeadingSpaces(StringOfNode& line, int n)
+{
+    if (n <= 0)
+        return;
+    size_t limit = std::min(line.text.size(), static_cast<size_t>(n));
+    size_t count = 0;
+    while (count < limit && line.text[count] == ' ')
+        ++count;
+    line.text.erase(0, count);
+}
+
+}  // namespace quillet

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+
+namespace quillet {
+
+// A line's characters: 8-bit (Windows-1251), no line end. The description counts positions
+// from 1; code here uses 0-based std::string indices and says so where it converts.
+using Text = std::string;
+
+// One source line, linked into the line list of its block. The ends of a list are marked by
+// self-links, so a free-standing line points to itself both ways.
+struct StringOfNode {
+    Text text;            // the characters of the line
+    StringOfNode* prev;   // previous line of the list; itself when first or free-standing
+    StringOfNode* next;   // next line of the list; itself when last or free-standing
+
+    StringOfNode() : prev(this), next(this) {}
+    explicit StringOfNode(Text initial) : text(std::move(initial)), prev(this), next(this) {}
+    StringOfNode(const StringOfNode&) = delete;
+    StringOfNode& operator=(const StringOfNode&) = delete;
+};
+
+// What a line begins with. The values have gaps and the analysis tests some of them as
+// ranges, so they are fixed.
+namespace LineClass {
+constexpr int Blank = 1;
+constexpr int Preprocessor = 2;
+constexpr int LabelOnly = 3;
+constexpr int LineComment = 4;
+constexpr int BlockComment = 5;
+constexpr int For = 6;
+constexpr int If = 7;
+constexpr int Else = 8;
+constexpr int While = 10;
+constexpr int Do = 11;
+constexpr int Try = 12;
+constexpr int Catch = 13;
+constexpr int Switch = 14;
+constexpr int Case = 15;
+constexpr int Enum = 17;
+constexpr int Other = 18;
+constexpr int Class = 19;
+constexpr int Struct = 20;
+}  // namespace LineClass
+
+// A blank is any character with a code from 0 to 32.
+inline bool IsBlank(char c)
+{
+    return static_cast<unsigned char>(c) <= 32;
+}
+
+void TrimLeft(Text& text);
+void TrimRight(Text& text);
+void Trim(Text& text);
+
+int ClassifyLine(const StringOfNode& line);
+int ClassifyText(const Text& text);
+
+// Tabs to spaces with stops every 8 columns, then trailing blanks removed.
+void ExpandTabs(StringOfNode& line);
+
+// Spaces (code 32 only) before the first other character.
+int LeadingSpaces(const StringOfNode& line);
+
+// Removes min(n, LeadingSpaces(line)) characters from the start.
+void RemoveLeadingSpaces(StringOfNode& line, int n);
+
+}  // namespace quillet

@@ -1,0 +1,133 @@
+#include "model/tree_check.h"
+
+#include <sstream>
+#include <string>
+
+namespace quillet {
+
+namespace {
+
+std::string Describe(const Node& node)
+{
+    std::ostringstream out;
+    out << "block at level " << node.level << " beginning \"" << node.strings.first->text.substr(0, 40)
+        << "\"";
+    return out.str();
+}
+
+std::string CheckNodeShape(const Node& node, bool isRoot)
+{
+    if (std::string lines = CheckLines(node.strings); !lines.empty())
+        return Describe(node) + ": " + lines;
+    if (node.strings.owner != &node)
+        return Describe(node) + ": its line list names another owner";
+    if (isRoot) {
+        if (node.parent != &node || node.prev != &node || node.next != &node)
+            return "the root is not self-linked";
+        if (node.level != 0)
+            return "the root's level is not 0";
+    }
+    if (node.state != StateLeaf && node.state != StateExpanded && node.state != StateCollapsed)
+        return Describe(node) + ": unknown state " + std::to_string(node.state);
+    if (node.kind < KindPlain || node.kind > KindSwitch)
+        return Describe(node) + ": unknown kind " + std::to_string(node.kind);
+    if (node.closer > CloseSemicolon)
+        return Describe(node) + ": unknown closer";
+    if (node.colorIndex != node.ColorIndex())
+        return Describe(node) + ": colour index " + std::to_string(node.colorIndex) +
+               " instead of " + std::to_string(node.ColorIndex());
+    if (node.count < 0)
+        return Describe(node) + ": negative sub-node count";
+    if ((node.count == 0) != (node.state == StateLeaf))
+        return Describe(node) + ": state " + std::to_string(node.state) + " with " +
+               std::to_string(node.count) + " sub-nodes";
+    if (node.count == 0) {
+        if (node.firstSub != &node || node.lastSub != &node || node.curSub != &node)
+            return Describe(node) + ": a leaf whose sub-node links are not self-links";
+        return {};
+    }
+    if (node.firstSub->prev != node.firstSub)
+        return Describe(node) + ": first sub-node's prev is not a self-link";
+    if (node.lastSub->next != node.lastSub)
+        return Describe(node) + ": last sub-node's next is not a self-link";
+    bool currentFound = false;
+    const Node* sub = node.firstSub;
+    for (int i = 1;; ++i) {
+        if (sub->parent != &node)
+            return Describe(node) + ": sub-node " + std::to_string(i) + " names another parent";
+        if (sub->level != node.level + 1)
+            return Describe(node) + ": sub-node " + std::to_string(i) + " has level " +
+                   std::to_string(sub->level);
+        if (sub == node.curSub)
+            currentFound = true;
+        if (i == node.count) {
+            if (sub != node.lastSub)
+                return Describe(node) + ": more sub-nodes than its count of " +
+                       std::to_string(node.count);
+            break;
+        }
+        if (sub->next == sub)
+            return Describe(node) + ": fewer sub-nodes than its count of " +
+                   std::to_string(node.count);
+        if (sub->next->prev != sub)
+            return Describe(node) + ": broken sibling link after sub-node " + std::to_string(i);
+        sub = sub->next;
+    }
+    if (!currentFound)
+        return Describe(node) + ": current sub-node is not one of its sub-nodes";
+    return {};
+}
+
+}  // namespace
+
+std::string CheckLines(const StringsOfNode& lines)
+{
+    if (lines.count < 1)
+        return "line count " + std::to_string(lines.count);
+    if (lines.first->prev != lines.first)
+        return "first line's prev is not a self-link";
+    if (lines.last->next != lines.last)
+        return "last line's next is not a self-link";
+    bool currentFound = false;
+    const StringOfNode* line = lines.first;
+    for (int i = 1;; ++i) {
+        if (line == lines.current)
+            currentFound = true;
+        if (i == lines.count) {
+            if (line != lines.last)
+                return "more lines than the count of " + std::to_string(lines.count);
+            break;
+        }
+        if (line->next == line)
+            return "fewer lines than the count of " + std::to_string(lines.count);
+        if (line->next->prev != line)
+            return "broken line link after line " + std::to_string(i);
+        line = line->next;
+    }
+    if (!currentFound)
+        return "current line is not one of the list's lines";
+    return {};
+}
+
+std::string CheckTree(const Node& root)
+{
+    if (std::string problem = CheckNodeShape(root, true); !problem.empty())
+        return problem;
+    // Pre-order walk through the links, which the shape checks have just vouched for.
+    const Node* node = &root;
+    for (;;) {
+        if (node->count > 0) {
+            node = node->firstSub;
+        } else {
+            while (node != &root && node->next == node)
+                node = node->parent;
+            if (node == &root)
+                return {};
+            node = node->next;
+        }
+        if (std::string problem = CheckNodeShape(*node, false); !problem.empty())
+            return problem;
+    }
+}
+
+}  // namespace quillet
