@@ -1,0 +1,278 @@
+#include "view/colors.h"
+#include "view/form1.h"
+
+namespace quillet {
+
+int TForm1::BaseX(int level) const
+{
+    return charWidth * 2 * (level - 1) + 2 - charWidth * scrollCol;
+}
+
+void TForm1::DrawView()
+{
+    if (viewReady == 0)
+        return;
+    caretShown = 0;  // the redraw wipes it
+    TCanvas& canvas = Image1.Canvas;
+    canvas.Brush.Color = clWhite;
+    canvas.FillRect(Rect(1, 33, drawRight, drawBottom));
+
+    penY = 33;
+    LinePos pos = topPos;
+    rowCount = 0;
+    // One row more than fits is drawn when there is one: its guides reach up into the last
+    // visible row, so that guide lines run on to the bottom edge. It does not count.
+    const int tableEnd = static_cast<int>(rowTable.size()) - 1;
+    while (!pos.IsNull() && rowCount < rowCapacity + 1 && rowCount < tableEnd) {
+        ++rowCount;
+        rowTable[rowCount] = pos;
+        DrawRow(pos.node, pos.line);
+        pos = NextRow(pos);
+        if (pos.IsNull())
+            break;
+        penY += rowHeight;
+    }
+    if (rowCount == rowCapacity + 1)
+        --rowCount;
+    bottomPos = rowTable[rowCount];
+    bottomRow = topRow + rowCount - 1;
+
+    ScrollBar1.SetMax(CountRows(document.root) - 1);
+    ScrollBar1.SetPosition(topRow);
+
+    const TRect area = Rect(0, 33, drawRight, drawBottom);
+    Canvas.CopyRect(area, canvas, area);
+}
+
+void TForm1::DrawRow(Node* node, StringOfNode* line)
+{
+    const int level = node->level;
+    const int own = node->colorIndex;
+    const int parent = node->parent->colorIndex;
+    const bool first = line == node->strings.first;
+
+    penX = BaseX(level);
+    if (showSeparators == 1 && first) {
+        if (level > 1) {
+            // Below level 1 the separator starts where the text starts.
+            penX += 4 * charWidth;
+            DrawSeparator();
+            penX -= 4 * charWidth;
+        } else {
+            DrawSeparator();
+        }
+    }
+
+    if (first) {
+        if (node->state == StateExpanded)
+            DrawOpenMarker(own, parent);
+        else if (node->state == StateCollapsed)
+            DrawClosedMarker(own, parent);
+        else if (level > 1)
+            DrawLeafConnector(parent);
+    } else if (node->state == StateExpanded) {
+        // The block's own guide runs on from its marker down to its sub-blocks.
+        if (level > 1)
+            DrawGuide(parent);
+        penX += 2 * charWidth;
+        DrawGuide(own);
+    } else if (level > 1) {
+        DrawGuide(parent);
+    }
+
+    for (const Node* ancestor = node->parent; ancestor->level >= 2; ancestor = ancestor->parent) {
+        penX = BaseX(ancestor->level);
+        DrawGuide(ancestor->parent->colorIndex);
+    }
+
+    TCanvas& canvas = Image1.Canvas;
+    const int textX = charWidth * (TextColumn(*node) - scrollCol) + 2;
+    penX = textX;
+    canvas.Brush.Color = clWhite;
+    char character[2] = {0, 0};
+    for (char byte : line->text) {
+        // Cells further right would all fall off the bitmap.
+        if (penX >= canvas.Width())
+            break;
+        character[0] = byte;
+        canvas.TextOut(penX, penY + 1, std::string(character, 1));
+        penX += charWidth;
+    }
+    penX = textX + charWidth * static_cast<int>(line->text.size());
+}
+
+// A vertical guide piece at penX + 5 down to `endY`. It starts high enough to meet the piece
+// of the row above, unless a marker box or an open folder's bottom line lies there.
+void TForm1::GuideSegment(TColor color, int endY)
+{
+    TCanvas& canvas = Image1.Canvas;
+    const int x = penX + 5;
+    // Off the bitmap nothing would be drawn; deep trees have many such guides.
+    if (x < 0 || x >= canvas.Width())
+        return;
+    const int startY = canvas.Pixels(x, penY - 5) == clWhite ? penY - 8 : penY - 4;
+    for (int y = startY; y <= endY; ++y)
+        canvas.Pixels(x, y) = color;
+}
+
+void TForm1::DrawGuide(int colorIndex)
+{
+    GuideSegment(IndexColor(colorIndex), penY + 9);
+}
+
+void TForm1::DrawLeafConnector(int parentIndex)
+{
+    TCanvas& canvas = Image1.Canvas;
+    const TColor p = IndexColor(parentIndex);
+    const int x = penX;
+    const int y = penY;
+    GuideSegment(p, y + 9);
+    for (int i = x + 6; i <= x + 29; ++i)
+        canvas.Pixels(i, y + 9) = p;
+    for (int row = y + 8; row <= y + 10; ++row) {
+        for (int i = x + 19; i <= x + 23; ++i)
+            canvas.Pixels(i, row) = p;
+    }
+}
+
+namespace {
+
+void HorizontalRun(TCanvas& canvas, int fromX, int toX, int y, TColor color)
+{
+    for (int x = fromX; x <= toX; ++x)
+        canvas.Pixels(x, y) = color;
+}
+
+}  // namespace
+
+void TForm1::DrawOpenMarker(int ownIndex, int parentIndex)
+{
+    TCanvas& canvas = Image1.Canvas;
+    const TColor p = IndexColor(parentIndex);
+    const TColor c = IndexColor(ownIndex);
+    const TColor d = IndexDarkColor(ownIndex);
+    const TColor k = clBlack;
+    const int x = penX;
+    const int y = penY;
+    auto pixel = [&](int dx, int dy, TColor color) { canvas.Pixels(x + dx, y + dy) = color; };
+    auto moveTo = [&](int dx, int dy) { canvas.MoveTo(x + dx, y + dy); };
+    auto lineTo = [&](int dx, int dy) { canvas.LineTo(x + dx, y + dy); };
+
+    if (parentIndex >= 1 && parentIndex < 50)
+        GuideSegment(p, y + 4);
+    canvas.Brush.Color = p;
+    canvas.FrameRect(Rect(x + 1, y + 5, x + 10, y + 14));
+    HorizontalRun(canvas, x + 3, x + 7, y + 9, c);   // minus
+    HorizontalRun(canvas, x + 10, x + 14, y + 9, c);  // stub to the folder
+
+    // The open folder.
+    canvas.Pen.Color = k;
+    moveTo(17, 14);
+    lineTo(29, 14);
+    lineTo(29, 4);
+    canvas.Brush.Color = c;
+    canvas.FillRect(Rect(x + 16, y + 4, x + 28, y + 13));
+    canvas.Pen.Color = d;
+    moveTo(16, 13);
+    lineTo(28, 13);
+    lineTo(28, 4);
+    lineTo(22, 4);
+    moveTo(17, 2);
+    lineTo(22, 2);
+    moveTo(14, 7);
+    lineTo(27, 7);
+    moveTo(15, 4);
+    lineTo(15, 12);
+    pixel(14, 8, d);
+    pixel(14, 9, d);
+    pixel(16, 12, d);
+    pixel(16, 13, d);
+    pixel(22, 3, d);
+    pixel(16, 3, d);
+    pixel(28, 13, k);
+    pixel(28, 12, k);
+    pixel(27, 11, k);
+    pixel(27, 10, k);
+    pixel(26, 9, k);
+    pixel(26, 8, k);
+    canvas.Pen.Color = c;
+    moveTo(27, 5);
+    lineTo(22, 5);
+    moveTo(21, 3);
+    lineTo(16, 3);
+    pixel(22, 4, c);
+    pixel(16, 4, c);
+    pixel(16, 5, c);
+    pixel(16, 6, c);
+    pixel(16, 10, c);
+    pixel(16, 11, c);
+    pixel(15, 8, c);
+    pixel(15, 9, c);
+}
+
+void TForm1::DrawClosedMarker(int ownIndex, int parentIndex)
+{
+    TCanvas& canvas = Image1.Canvas;
+    const TColor p = IndexColor(parentIndex);
+    const TColor c = IndexColor(ownIndex);
+    const TColor d = IndexDarkColor(ownIndex);
+    const TColor k = clBlack;
+    const int x = penX;
+    const int y = penY;
+    auto pixel = [&](int dx, int dy, TColor color) { canvas.Pixels(x + dx, y + dy) = color; };
+    auto moveTo = [&](int dx, int dy) { canvas.MoveTo(x + dx, y + dy); };
+    auto lineTo = [&](int dx, int dy) { canvas.LineTo(x + dx, y + dy); };
+
+    if (parentIndex >= 1 && parentIndex < 50)
+        GuideSegment(p, y + 4);
+    canvas.Brush.Color = p;
+    canvas.FrameRect(Rect(x + 1, y + 5, x + 10, y + 14));
+    for (int row = y + 7; row <= y + 11; ++row)  // plus
+        canvas.Pixels(x + 5, row) = c;
+    HorizontalRun(canvas, x + 3, x + 7, y + 9, c);
+    HorizontalRun(canvas, x + 10, x + 14, y + 9, c);  // stub to the folder
+
+    // The closed folder.
+    canvas.Pen.Color = k;
+    moveTo(16, 14);
+    lineTo(29, 14);
+    lineTo(29, 4);
+    canvas.Brush.Color = c;
+    canvas.FillRect(Rect(x + 16, y + 5, x + 28, y + 13));
+    canvas.Brush.Color = d;
+    canvas.FrameRect(Rect(x + 15, y + 4, x + 29, y + 14));
+    pixel(22, 2, k);
+    pixel(23, 3, k);
+    pixel(20, 3, c);
+    pixel(21, 3, c);
+    pixel(17, 3, c);
+    pixel(18, 3, c);
+    pixel(19, 3, c);
+    pixel(22, 3, d);
+    pixel(16, 3, d);
+    canvas.Pen.Color = c;
+    moveTo(16, 12);
+    lineTo(16, 5);
+    lineTo(28, 5);
+    canvas.Pen.Color = d;
+    moveTo(17, 2);
+    lineTo(22, 2);
+}
+
+void TForm1::DrawSeparator()
+{
+    TCanvas& canvas = Image1.Canvas;
+    int x = penX;
+    if (x < 0)
+        x += (-x + 1) / 2 * 2;  // the dots left of the bitmap, keeping their spacing
+    for (; x <= drawRight; x += 2)
+        canvas.Pixels(x, penY) = SeparatorColor;
+}
+
+void TForm1::FormPaint()
+{
+    const TRect area = Rect(0, 32, Width() - 8, Height() - 67);
+    Canvas.CopyRect(area, Image1.Canvas, area);
+}
+
+}  // namespace quillet

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "document/quillet.h"
+#include "model/rows.h"
+#include "platform/canvas.h"
+#include "platform/form.h"
+#include "platform/graphics.h"
+#include "platform/scroll_bar.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace quillet {
+
+// The main window: the document and all state of the tree view. Its member functions live
+// with the subsystem that owns them: drawing in view/, keys in edit/, commands in app/.
+//
+// The object starts zero-filled, with viewReady 0, so that nothing draws before FormCreate;
+// the values after "start" in the comments are those FormCreate and the New command give.
+class TForm1 : public TForm {
+public:
+    TForm1();
+    // An integrity failure while the tree is destroyed ends the program here.
+    ~TForm1() noexcept override;
+
+    // Controls of the form that the view uses.
+    TImage Image1;           // hidden 1600 x 1200 bitmap at (0, 32): all drawing goes here
+    TScrollBar ScrollBar1;   // vertical; Min 1; Max the number of rows, Position topRow
+    TScrollBar ScrollBar2;   // horizontal; 0 to 1024, the horizontal scroll offset
+
+    // State of the view, in the order the rest of the program knows it.
+    std::uint8_t modified = 0;   // changed since created, loaded or saved; start 0
+    std::string fileName;        // path of the current document; start "Noname.cpp"
+    int rowCount = 0;            // fully visible rows entered in rowTable by the last DrawView
+    int rowCapacity = 0;         // text rows that fit in the drawing area (7 to 60)
+    int colCapacity = 0;         // character columns that fit (37 to 196)
+    int topRow = 0;              // absolute number of the first visible row; start 1
+    int bottomRow = 0;           // absolute number of the last fully visible row
+    int rowHeight = 0;           // row pitch in pixels; start 18
+    int charWidth = 0;           // character cell width in pixels; start 8
+    int drawBottom = 0;          // bottom edge (exclusive) of the drawing area
+    int drawRight = 0;           // right edge (exclusive) of the drawing area
+    int penX = 0;                // pen x while a row is drawn
+    int penY = 0;                // top pixel row of the row being drawn (33 for the first)
+    std::array<LinePos, 80> rowTable{};  // entry i from 1 is row topRow + i - 1; 0 stays null
+    LinePos topPos;              // position of row topRow; start the first block's first line
+    LinePos bottomPos;           // position of row bottomRow
+    Quillet document;            // the document; start one empty top-level block
+    int scrollCol = 0;           // horizontal scroll offset in columns; start 0
+    int cursorRow = 0;           // absolute row of the cursor; start 1
+    int caretRow = 0;            // absolute row where the caret was last drawn or erased; start 1
+    Node* curNode = nullptr;     // block of the cursor; start the first top-level block
+    StringOfNode* curLine = nullptr;  // line of the cursor, one of curNode's; start its first
+    int cursorCol = 0;           // cursor column from the view's left edge; start 0
+    int caretCol = 0;            // view column where the caret was last drawn or erased; start 0
+    std::uint8_t caretShown = 0;  // the caret is drawn and caretSave holds what it covers
+    std::array<std::array<TColor, 2>, 16> caretSave{};  // pixel row k (1-16) at k - 1, column 0-1
+    std::uint8_t viewReady = 0;       // drawing, resizing and status updates may run; start 1
+    std::uint8_t showSeparators = 0;  // dotted line above every block's first line; start 1
+    std::uint8_t insertMode = 0;      // 1 Insert, 0 Overwrite; start 1
+    std::uint8_t mouseHeld = 0;       // a mouse press not yet ended by a left release; start 0
+
+    // Drawing (view/draw.cpp).
+    void DrawView();
+    void DrawRow(Node* node, StringOfNode* line);
+    void DrawOpenMarker(int ownIndex, int parentIndex);
+    void DrawClosedMarker(int ownIndex, int parentIndex);
+    void DrawLeafConnector(int parentIndex);
+    void DrawGuide(int colorIndex);
+    void DrawSeparator();
+    void FormPaint();
+
+private:
+    int BaseX(int level) const;
+    void GuideSegment(TColor color, int endY);
+};
+
+}  // namespace quillet
