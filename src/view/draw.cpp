@@ -82,6 +82,9 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
 
     for (const Node* ancestor = node->parent; ancestor->level >= 2; ancestor = ancestor->parent) {
         penX = BaseX(ancestor->level);
+        // Shallower guides lie further left: once one is off the bitmap, all the rest are.
+        if (penX + 5 < 0)
+            break;
         DrawGuide(ancestor->parent->colorIndex);
     }
 

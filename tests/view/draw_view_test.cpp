@@ -264,5 +264,30 @@ TEST_F(DrawViewTest, ScrolledColumnsMoveEverythingLeft)
     EXPECT_EQ(pixels(2), unscrolled);
 }
 
+TEST_F(DrawViewTest, DrawsTheBottomOfAVeryDeepChain)
+{
+    Load("Plain leaf \"top\"\nPlain leaf \"after\"\n", 7, 40);
+    const int depth = 50000;
+    Node* node = form.document.root.firstSub;
+    for (int level = 2; level <= depth; ++level) {
+        node->AddAfterSubNode();
+        node->SetState(StateExpanded);
+        node = node->curSub;
+    }
+    form.topPos = {node, node->strings.first};
+    form.topRow = depth;
+    form.scrollCol = 2 * depth - 30;  // the deepest block's text near the left edge
+    form.DrawView();
+    EXPECT_EQ(form.rowCount, 2);
+    EXPECT_EQ(form.bottomPos.line->text, "after");
+    EXPECT_EQ(form.ScrollBar1.Max(), depth + 1);
+    // The deepest block's connector and the guides of its nearest ancestors are on screen.
+    const int connectorX = 8 * 2 * (depth - 1) + 2 - 8 * form.scrollCol;
+    EXPECT_EQ(form.Image1.Canvas.Pixels(connectorX + 20, 33 + 9),
+              IndexColor(node->parent->colorIndex));
+    EXPECT_EQ(form.Image1.Canvas.Pixels(connectorX + 5 - 16, 33 + 9),
+              IndexColor(node->parent->parent->colorIndex));
+}
+
 }  // namespace
 }  // namespace quillet

@@ -1,0 +1,258 @@
+// Redraw costs of the tree view: the largest window full of text, and a 250,000-line
+// document against a small one.
+
+#include "model/rows.h"
+#include "view/form1.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace quillet {
+namespace {
+
+// The start values and the sizes that FormCreate and FormResize give a window of `rows` x
+// `columns`.
+void PrepareView(TForm1& form, int rows, int columns)
+{
+    form.viewReady = 1;
+    form.showSeparators = 1;
+    form.insertMode = 1;
+    form.rowHeight = 18;
+    form.charWidth = 8;
+    Node* first = form.document.root.firstSub;
+    form.topPos = {first, first->strings.first};
+    form.topRow = 1;
+    form.curNode = first;
+    form.curLine = first->strings.first;
+    form.cursorRow = 1;
+    form.caretRow = 1;
+    const int height = rows * form.rowHeight + 117;
+    const int width = columns * form.charWidth + 30;
+    form.SetHeight(height);
+    form.SetWidth(width);
+    form.rowCapacity = rows;
+    form.colCapacity = columns;
+    form.drawBottom = height - 85;
+    form.drawRight = width - 26;
+}
+
+int linesAdded = 0;
+
+// Appends a sub-node with `lines` lines of `text` to `parent` and returns it.
+Node* AddBlock(Node& parent, const std::string& text, int lines = 1,
+               std::uint8_t kind = KindPlain)
+{
+    linesAdded += lines;
+    parent.curSub = parent.lastSub;
+    parent.AddAfterSubNode();
+    Node* node = parent.curSub;
+    node->kind = kind;
+    node->strings.first->text = text;
+    for (int i = 1; i < lines; ++i) {
+        node->strings.current = node->strings.last;
+        node->strings.AddAfterString();
+        node->strings.current->text = text;
+    }
+    return node;
+}
+
+void Finish(Node& node, std::uint8_t state)
+{
+    node.SetState(state);
+    node.colorIndex = node.ColorIndex();
+}
+
+// One function as the analysis shapes it: 23 lines over four levels, 20 rows, since one
+// block is collapsed.
+void AddFunction(Node& root, int number)
+{
+    Node* function = AddBlock(root, "int Function" + std::to_string(number) + "(int a, int b)");
+    AddBlock(*function, "int total = 0;");
+    AddBlock(*function, "// walk every pair of values up to the limits given", 2);
+    Node* loop = AddBlock(*function, "for (int i = 0; i < a; i++)", 1, KindFor);
+    AddBlock(*loop, "total += i * b;");
+    Node* test = AddBlock(*loop, "if (total > 1000)", 1, KindIf);
+    AddBlock(*test, "total -= 1000;");
+    AddBlock(*test, "b = b / 2;");
+    Finish(*test, StateExpanded);
+    Node* otherwise = AddBlock(*loop, "else", 1, KindElse);
+    AddBlock(*otherwise, "total += b;", 2);
+    Finish(*otherwise, StateExpanded);
+    Finish(*loop, StateExpanded);
+    Node* hidden = AddBlock(*function, "while (b > 0)", 1, KindWhile);
+    AddBlock(*hidden, "b--;", 3);
+    Finish(*hidden, StateCollapsed);
+    AddBlock(*function, "printf(\"%d %d\\n\", a, b);", 4);
+    AddBlock(*function, "return total;");
+    AddBlock(*function, "", 2);
+    Finish(*function, StateExpanded);
+}
+
+// A document of whole functions with at least `lines` lines.
+std::unique_ptr<TForm1> FunctionsDocument(int lines)
+{
+    auto form = std::make_unique<TForm1>();
+    Node& root = form->document.root;
+    root.ClearSubNodes();
+    linesAdded = 0;
+    for (int number = 0; linesAdded < lines; ++number)
+        AddFunction(root, number);
+    Finish(root, StateExpanded);
+    PrepareView(*form, 60, 196);
+    return form;
+}
+
+void ScrollTo(TForm1& form, int row)
+{
+    LinePos pos{&form.document.root, form.document.root.strings.first};
+    for (int i = 0; i < row; ++i)
+        pos = NextRow(pos);
+    form.topPos = pos;
+    form.topRow = row;
+}
+
+// The largest window, 196 columns x 60 rows, with a character in every cell: top-level
+// lines longer than the window.
+void BM_DrawViewLargestWindowFullOfText(benchmark::State& state)
+{
+    TForm1 form;
+    Node& root = form.document.root;
+    root.ClearSubNodes();
+    std::string line;
+    for (int i = 0; i < 240; ++i)
+        line += static_cast<char>('!' + i % 94);
+    for (int i = 0; i < 80; ++i)
+        AddBlock(root, line.substr(static_cast<size_t>(i % 40)));
+    Finish(root, StateExpanded);
+    PrepareView(form, 60, 196);
+    for (auto _ : state)
+        form.DrawView();
+    state.counters["rows"] = form.rowCount;
+}
+BENCHMARK(BM_DrawViewLargestWindowFullOfText)->Unit(benchmark::kMillisecond);
+
+// The same window over nested blocks: markers, guides and connectors on every row.
+void BM_DrawViewLargestWindowNested(benchmark::State& state)
+{
+    auto form = FunctionsDocument(200);
+    for (auto _ : state)
+        form->DrawView();
+}
+BENCHMARK(BM_DrawViewLargestWindowNested)->Unit(benchmark::kMillisecond);
+
+// A 250,000-line document, viewed in its middle: the row count stays cached.
+void BM_DrawViewLargeDocument(benchmark::State& state)
+{
+    auto form = FunctionsDocument(250000);
+    ScrollTo(*form, 125000);
+    for (auto _ : state)
+        form->DrawView();
+    state.counters["rows"] = form->ScrollBar1.Max();
+}
+BENCHMARK(BM_DrawViewLargeDocument)->Unit(benchmark::kMillisecond);
+
+// After an edit on screen (a line added, then removed) the count is recomputed along the
+// edited block's ancestors only.
+void BM_DrawViewLargeDocumentAfterEdit(benchmark::State& state)
+{
+    auto form = FunctionsDocument(250000);
+    ScrollTo(*form, 125000);
+    Node* edited = form->topPos.node;
+    for (auto _ : state) {
+        edited->strings.current = edited->strings.first;
+        edited->strings.AddAfterString();
+        form->DrawView();
+        edited->strings.DeleteString();
+        form->DrawView();
+    }
+    // Each iteration is two edits and two redraws.
+    state.counters["redraws"] = 2;
+}
+BENCHMARK(BM_DrawViewLargeDocumentAfterEdit)->Unit(benchmark::kMillisecond);
+
+// The first count after a load: nothing cached yet.
+void BM_CountRowsUncached(benchmark::State& state)
+{
+    auto form = FunctionsDocument(250000);
+    Node& root = form->document.root;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (Node* node = &root;;) {
+            node->rowsCache = -1;
+            if (node->count > 0) {
+                node = node->firstSub;
+                continue;
+            }
+            while (node != &root && node->next == node)
+                node = node->parent;
+            if (node == &root)
+                break;
+            node = node->next;
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(CountRows(root));
+    }
+}
+BENCHMARK(BM_CountRowsUncached)->Unit(benchmark::kMillisecond);
+
+// A chain of 50,000 nested blocks viewed at its bottom, scrolled far right: every row walks
+// all its ancestors for their guides.
+void BM_DrawViewDeepChain(benchmark::State& state)
+{
+    TForm1 form;
+    Node& root = form.document.root;
+    root.ClearSubNodes();
+    Node* node = AddBlock(root, "top");
+    for (int level = 2; level <= 50000; ++level) {
+        Node* sub = AddBlock(*node, "level " + std::to_string(level));
+        Finish(*node, StateExpanded);
+        node = sub;
+    }
+    AddBlock(root, "after");
+    Finish(root, StateExpanded);
+    PrepareView(form, 60, 196);
+    form.scrollCol = 1024;
+    ScrollTo(form, 50000 - 40);
+    for (auto _ : state)
+        form.DrawView();
+}
+BENCHMARK(BM_DrawViewDeepChain)->Unit(benchmark::kMillisecond);
+
+// The same window on a small document, for comparison.
+void BM_DrawViewSmallDocument(benchmark::State& state)
+{
+    auto form = FunctionsDocument(100);
+    for (auto _ : state)
+        form->DrawView();
+}
+BENCHMARK(BM_DrawViewSmallDocument)->Unit(benchmark::kMillisecond);
+
+// Repainting the largest window from the bitmap.
+void BM_FormPaintLargestWindow(benchmark::State& state)
+{
+    auto form = FunctionsDocument(100);
+    form->DrawView();
+    for (auto _ : state)
+        form->FormPaint();
+}
+BENCHMARK(BM_FormPaintLargestWindow)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillet
+
+int main(int argc, char** argv)
+{
+    // Text needs Qt's font database; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
