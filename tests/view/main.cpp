@@ -1,10 +1,11 @@
 #include <QApplication>
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
+#include <unistd.h>
 
 // Text needs Qt's font database, so a QApplication exists before any test runs. CTest gives
 // the off-screen platform, but test discovery runs this program without it.
@@ -14,9 +15,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        std::string pattern = "/tmp/quillet-test-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(pattern));
+        // Qt wants a private runtime directory; one per user, kept between runs.
+        const QString runtime = QDir::tempPath() + "/quillet-runtime-" + QString::number(getuid());
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
