@@ -12,8 +12,8 @@ namespace quillet::testing {
 // line that resizing draws. Nothing is drawn yet.
 void PrepareView(TForm1& form, int rows, int columns);
 
-// The row's pixels of `canvas` from (left, y) on, `count` of them, one letter per pixel:
-// '.' white, 'K' black, otherwise '?'; or by the legend's colours where given.
+// A rectangle of `canvas` as text, a row a string, one letter per pixel: the legend's letter
+// for its colour, else '.' for white, 'K' for black and '?' for any other colour.
 struct Legend {
     char letter;
     TColor color;
