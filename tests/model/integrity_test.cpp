@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace quillet {
@@ -387,6 +388,12 @@ const IntegrityCase integrityCases[] = {
          return message;
      }},
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const IntegrityCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class IntegrityCheck : public ::testing::TestWithParam<IntegrityCase> {};
 

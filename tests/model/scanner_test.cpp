@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,12 @@ const ScanCase scanCases[] = {
     {"DirectiveInsideInitializer", {"int a[] = {", "#if X", "1,", "#endif", "2 };"}, false,
      ScanSemicolon, 5, 4, {}},
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const ScanCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ScanStatementCase : public ::testing::TestWithParam<ScanCase> {};
 

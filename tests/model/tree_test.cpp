@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -180,6 +183,8 @@ Node* BuildChain(Node& top, int levels)
     return node;
 }
 
+void DeepTreeWork();
+
 int DeepestLevel(const Node& top)
 {
     const Node* node = &top;
@@ -188,7 +193,31 @@ int DeepestLevel(const Node& top)
     return node->level;
 }
 
+// Runs `work` on a thread with a stack of 512 KiB: at -O2 even a recursion of 100,000 levels
+// may fit the main thread's 8 MiB, but not this.
+void RunOnSmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run,
+                             const_cast<std::function<void()>*>(&work)),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
 TEST(DeepTree, IsCheckedCopiedMovedAndDestroyedWithoutRecursion)
+{
+    RunOnSmallStack([] { DeepTreeWork(); });
+}
+
+void DeepTreeWork()
 {
     EXPECT_EQ(testing::FatalMessageOf([] {
                   Node root;
@@ -297,6 +326,12 @@ const BrokenCase brokenCases[] = {
     {"RootNotSelfLinked", "the root is not self-linked",
      [](Node& root) { return Set(root.next, root.firstSub); }},
 };
+
+// Failures name the case instead of dumping its bytes.
+void PrintTo(const BrokenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BrokenTree : public ::testing::TestWithParam<BrokenCase> {};
 
