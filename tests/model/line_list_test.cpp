@@ -1,6 +1,7 @@
 #include "model/line_list.h"
 #include "model/tree_check.h"
 #include "model_helpers.h"
+#include "support/integrity_trap.h"
 
 #include <gtest/gtest.h>
 
@@ -359,6 +360,53 @@ TEST(StringsOfNode, TakeAllFromEndsAsAppendingCopies)
         EXPECT_EQ(observer.moves[0].to, &lines);
         EXPECT_EQ(observer.moves[0].first, moved.front());
         EXPECT_EQ(observer.moves[0].last, moved.back());
+    }
+}
+
+TEST(StringsOfNode, LineMovesRefuseWhatWouldBreakTheLists)
+{
+    struct Case {
+        const char* what;
+        std::string message;
+        void (*action)(StringsOfNode& lines, StringsOfNode& other);
+    };
+    const Case cases[] = {
+        {"a tail that is the whole list", "Fatal error \u21161 in function MoveTailTo",
+         [](StringsOfNode& lines, StringsOfNode& other) {
+             lines.MoveTailTo(lines.first, 3, other);
+         }},
+        {"a tail into its own list", "Fatal error \u21161 in function MoveTailTo",
+         [](StringsOfNode& lines, StringsOfNode&) { lines.MoveTailTo(lines.last, 1, lines); }},
+        {"a tail of all the lines", "Fatal error \u21161 in function MoveTailTo",
+         [](StringsOfNode& lines, StringsOfNode& other) {
+             lines.MoveTailTo(lines.last, 3, other);
+         }},
+        {"a head of nothing", "Fatal error \u21161 in function MoveHeadTo",
+         [](StringsOfNode& lines, StringsOfNode& other) {
+             lines.MoveHeadTo(lines.first, 1, other);
+         }},
+        {"a head into its own list", "Fatal error \u21161 in function MoveHeadTo",
+         [](StringsOfNode& lines, StringsOfNode&) { lines.MoveHeadTo(lines.last, 2, lines); }},
+        {"all lines from the list itself", "Fatal error \u21161 in function TakeAllFrom",
+         [](StringsOfNode& lines, StringsOfNode&) { lines.TakeAllFrom(lines); }},
+#ifdef QUILLET_EXPENSIVE_CHECKS
+        {"a tail whose length is miscounted", "Fatal error \u21163 in function MoveTailTo",
+         [](StringsOfNode& lines, StringsOfNode& other) {
+             lines.MoveTailTo(lines.first->next, 1, other);
+         }},
+        {"a head whose length is miscounted", "Fatal error \u21163 in function MoveHeadTo",
+         [](StringsOfNode& lines, StringsOfNode& other) {
+             lines.MoveHeadTo(lines.last, 1, other);
+         }},
+#endif
+    };
+    for (const Case& c : cases) {
+        StringsOfNode lines, other;
+        SetLines(lines, {"a", "b", "c"}, 2);
+        SetLines(other, {"x"});
+        EXPECT_EQ(testing::FatalMessageOf([&] { c.action(lines, other); }), c.message) << c.what;
+        EXPECT_EQ(Describe(lines), "a|[b]|c") << c.what;
+        EXPECT_EQ(Describe(other), "[x]") << c.what;
     }
 }
 
