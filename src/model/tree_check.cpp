@@ -10,8 +10,8 @@ namespace {
 std::string Describe(const Node& node)
 {
     std::ostringstream out;
-    out << "block at level " << node.level << " beginning \"" << node.strings.first->text.substr(0, 40)
-        << "\"";
+    out << "block at level " << node.level << " beginning \""
+        << node.strings.first->text.substr(0, 40) << "\"";
     return out.str();
 }
 
