@@ -176,7 +176,8 @@ void StringsOfNode::MoveTailTo(StringOfNode* from, int moved, StringsOfNode& des
     if (&destination == this || from == first || from->prev == from || moved < 1 ||
         moved >= count)
         Fail(1, "MoveTailTo");
-    if (from->prev->next != from || last->next != last || destination.last->next != destination.last)
+    if (from->prev->next != from || last->next != last ||
+        destination.last->next != destination.last)
         Fail(2, "MoveTailTo");
 #ifdef QUILLET_EXPENSIVE_CHECKS
     if (!RunEnds(from, moved, last))

@@ -45,7 +45,10 @@ public:
     std::uint8_t closer = CloseByKind;  // how the writer closes the body
 
     // Cached counts over this subtree, -1 when not known. Any change of the number of lines
-    // or sub-nodes, or of the state, forgets them here and in every ancestor.
+    // or sub-nodes, or of the state, forgets them here and in every ancestor. Forgetting stops
+    // at the first node with nothing cached, so cache a count only where the counts it is made
+    // of are cached too: the rows of every sub-node of an expanded node, the source lines of
+    // every sub-node. CheckTree reports a count cached otherwise.
     int rowsCache = -1;         // rows shown for this subtree (its lines, and expanded subs)
     int sourceLinesCache = -1;  // lines this subtree takes in the written source
 

@@ -4,8 +4,9 @@
 
 namespace quillet {
 
-// A line's characters: 8-bit (Windows-1251), no line end. The description counts positions
-// from 1; code here uses 0-based std::string indices and says so where it converts.
+// A line's characters: 8-bit (Windows-1251), no line end. Columns that leave the model (the
+// scan position) count from 1; code here uses 0-based std::string indices and says so where
+// it converts.
 using Text = std::string;
 
 // One source line, linked into the line list of its block. The ends of a list are marked by

@@ -11,9 +11,34 @@ namespace {
 std::string Describe(const Node& node)
 {
     std::ostringstream out;
-    out << "block at level " << node.level << " beginning \"" << node.strings.first->text.substr(0, 40)
-        << "\"";
+    out << "block at level " << node.level << " beginning \""
+        << node.strings.first->text.substr(0, 40) << "\"";
     return out.str();
+}
+
+// Node::ForgetCounts stops climbing at the first node with nothing cached, which is sound only
+// while no count is cached above a block whose own count it is made of. Rows, whose meaning
+// is fixed, are checked for their value too; the links have been checked already.
+std::string CheckCachedCounts(const Node& node)
+{
+    bool rowsFromSubNodes = node.rowsCache >= 0 && node.state == StateExpanded;
+    int rows = node.strings.count;
+    const Node* sub = node.firstSub;
+    for (int i = 1; i <= node.count; ++i, sub = sub->next) {
+        if (node.sourceLinesCache >= 0 && sub->sourceLinesCache < 0)
+            return Describe(node) + ": source line count cached, but not that of sub-node " +
+                   std::to_string(i);
+        if (rowsFromSubNodes) {
+            if (sub->rowsCache < 0)
+                return Describe(node) + ": row count cached, but not that of sub-node " +
+                       std::to_string(i);
+            rows += sub->rowsCache;
+        }
+    }
+    if (node.rowsCache >= 0 && node.rowsCache != rows)
+        return Describe(node) + ": cached row count " + std::to_string(node.rowsCache) +
+               " instead of " + std::to_string(rows);
+    return {};
 }
 
 std::string CheckNodeShape(const Node& node, bool isRoot)
@@ -45,7 +70,7 @@ std::string CheckNodeShape(const Node& node, bool isRoot)
     if (node.count == 0) {
         if (node.firstSub != &node || node.lastSub != &node || node.curSub != &node)
             return Describe(node) + ": a leaf whose sub-node links are not self-links";
-        return {};
+        return CheckCachedCounts(node);
     }
     if (node.firstSub->prev != node.firstSub)
         return Describe(node) + ": first sub-node's prev is not a self-link";
@@ -76,7 +101,7 @@ std::string CheckNodeShape(const Node& node, bool isRoot)
     }
     if (!currentFound)
         return Describe(node) + ": current sub-node is not one of its sub-nodes";
-    return {};
+    return CheckCachedCounts(node);
 }
 
 // Recounts every block's rows bottom-up and compares them with the cached counts. A cached

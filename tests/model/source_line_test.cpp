@@ -1,0 +1,155 @@
+#include "model/source_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillet {
+namespace {
+
+TEST(StringOfNode, NewLineIsEmptyAndLinkedToItself)
+{
+    StringOfNode line;
+    EXPECT_EQ(line.text, "");
+    EXPECT_EQ(line.prev, &line);
+    EXPECT_EQ(line.next, &line);
+}
+
+struct ClassifyCase {
+    std::string text;
+    int expected;
+};
+
+TEST(ClassifyLine, ClassifiesByWhatTheLineBeginsWith)
+{
+    const ClassifyCase cases[] = {
+        // Nothing, or labels only.
+        {"", LineClass::Blank},
+        {"   ", LineClass::Blank},
+        {"\t\x01 ", LineClass::Blank},
+        {"public:", LineClass::LabelOnly},
+        {"default :", LineClass::LabelOnly},
+        {"a: b:", LineClass::LabelOnly},
+        {"_x9:", LineClass::LabelOnly},
+        {"A1 :  ", LineClass::LabelOnly},
+        // Directives and comments, also after labels.
+        {"#include <x>", LineClass::Preprocessor},
+        {"   # define X", LineClass::Preprocessor},
+        {"#", LineClass::Preprocessor},
+        {"lbl: #if", LineClass::Preprocessor},
+        {"// x", LineClass::LineComment},
+        {"//", LineClass::LineComment},
+        {"lbl: // x", LineClass::LineComment},
+        {"/* x", LineClass::BlockComment},
+        {"/**/", LineClass::BlockComment},
+        {"a: b: /* c", LineClass::BlockComment},
+        // Keywords: the whole word, case included.
+        {"for (;;)", LineClass::For},
+        {"for(", LineClass::For},
+        {"lbl: for (;;)", LineClass::For},
+        {"if", LineClass::If},
+        {"\t if (a)", LineClass::If},
+        {"else if (a)", LineClass::Else},
+        {"while (x)", LineClass::While},
+        {"do{", LineClass::Do},
+        {"try", LineClass::Try},
+        {"catch (...)", LineClass::Catch},
+        {"switch (k)", LineClass::Switch},
+        {"case 1:", LineClass::Case},
+        {"case X:", LineClass::Case},
+        {"enum E {", LineClass::Enum},
+        {"class A", LineClass::Class},
+        {"struct S {", LineClass::Struct},
+        {"For (;;)", LineClass::Other},
+        {"iffy", LineClass::Other},
+        {"if1", LineClass::Other},
+        {"format(x);", LineClass::Other},
+        {"for_each(a, b);", LineClass::Other},
+        // What is not a label.
+        {"9abc:", LineClass::Other},
+        {"std::cout << x;", LineClass::Other},
+        {"std::string s;", LineClass::Other},
+        {"x ? a : b;", LineClass::Other},
+        {"a:b", LineClass::Other},
+        {"::f();", LineClass::Other},
+        {"/", LineClass::Other},
+        {"x = 1;", LineClass::Other},
+        // Characters from 128 up are neither blanks nor identifier characters.
+        {"\xE9x:", LineClass::Other},
+        {"x\xE9:", LineClass::Other},
+    };
+    for (const ClassifyCase& c : cases) {
+        StringOfNode line(c.text);
+        EXPECT_EQ(ClassifyLine(line), c.expected) << "text: \"" << c.text << "\"";
+        EXPECT_EQ(line.text, c.text) << "the line must not change";
+    }
+}
+
+struct TextCase {
+    std::string before;
+    std::string after;
+};
+
+TEST(ExpandTabs, PutsTheNextCharacterOnTheNextTabStopAndDropsTrailingBlanks)
+{
+    const TextCase cases[] = {
+        {"", ""},
+        {"\t", ""},
+        {"\tx", "        x"},
+        {"ab\tc", "ab      c"},
+        {"\t\tx", std::string(16, ' ') + "x"},
+        {"1234567\tx", "1234567 x"},
+        {"12345678\tx", "12345678        x"},
+        {"a\tb\tc", "a       b       c"},
+        {"x \t", "x"},
+        {"x\x01\x1F \r", "x"},
+        {"  x  ", "  x"},
+        {"\xE9\tx", "\xE9       x"},
+    };
+    for (const TextCase& c : cases) {
+        StringOfNode line(c.before);
+        ExpandTabs(line);
+        EXPECT_EQ(line.text, c.after) << "text: \"" << c.before << "\"";
+    }
+}
+
+TEST(LeadingSpaces, CountsOnlySpacesBeforeTheFirstOtherCharacter)
+{
+    const std::pair<std::string, int> cases[] = {
+        {"", 0}, {"   ", 3}, {"  x ", 2}, {"\tx", 0}, {" \t x", 1}, {"x  ", 0},
+    };
+    for (const auto& [text, expected] : cases) {
+        StringOfNode line(text);
+        EXPECT_EQ(LeadingSpaces(line), expected) << "text: \"" << text << "\"";
+    }
+}
+
+TEST(RemoveLeadingSpaces, RemovesAtMostTheGivenNumberOfSpaces)
+{
+    struct Case {
+        std::string before;
+        int n;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"   x", 2, " x"},
+        {"  x", 5, "x"},
+        {"   ", 5, ""},
+        {"   ", 3, ""},
+        {"   ", 2, " "},
+        {" \t x", 5, "\t x"},
+        {"\t x", 3, "\t x"},
+        {"  x", 0, "  x"},
+        {"  x", -3, "  x"},
+        {"", 3, ""},
+        {"x  ", 2, "x  "},
+    };
+    for (const Case& c : cases) {
+        StringOfNode line(c.before);
+        RemoveLeadingSpaces(line, c.n);
+        EXPECT_EQ(line.text, c.after) << "text: \"" << c.before << "\", n " << c.n;
+    }
+}
+
+}  // namespace
+}  // namespace quillet
