@@ -36,6 +36,12 @@ StringsOfNode::StringsOfNode() : count(1)
 
 StringsOfNode::~StringsOfNode()
 {
+    // The lines go with their block, which the observer has already been told about; a
+    // report per line would reach it from inside a destructor.
+    struct Silence {
+        TreeObserver* saved = SetTreeObserver(nullptr);
+        ~Silence() { SetTreeObserver(saved); }
+    } silence;
     ClearStrings();
     delete first;
 }

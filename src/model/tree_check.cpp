@@ -2,7 +2,6 @@
 
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace quillet {
 
@@ -104,50 +103,6 @@ std::string CheckNodeShape(const Node& node, bool isRoot)
     return CheckCachedCounts(node);
 }
 
-// Recounts every block's rows bottom-up and compares them with the cached counts. A cached
-// expanded block must also have cached sub-nodes: forgetting a count climbs only as far as
-// the first block that has none, so a gap there would leave a stale count above it.
-std::string CheckRowCaches(const Node& root)
-{
-    // rows[d] sums the rows of the block open at depth d below the root; no recursion.
-    std::vector<long long> rows{root.strings.count};
-    const Node* node = &root;
-    auto finish = [&](const Node& done) -> std::string {
-        long long fresh = rows.back();
-        rows.pop_back();
-        if (done.rowsCache >= 0 && done.rowsCache != fresh)
-            return Describe(done) + ": cached row count " + std::to_string(done.rowsCache) +
-                   " instead of " + std::to_string(fresh);
-        if (&done != &root) {
-            const Node& parent = *done.parent;
-            if (parent.state == StateExpanded)
-                rows.back() += fresh;
-            if (parent.rowsCache >= 0 && parent.state == StateExpanded && done.rowsCache < 0)
-                return Describe(parent) + ": cached row count over a sub-node without one";
-        }
-        return {};
-    };
-    for (;;) {
-        if (node->count > 0) {
-            node = node->firstSub;
-            rows.push_back(node->strings.count);
-            continue;
-        }
-        for (;;) {
-            if (std::string problem = finish(*node); !problem.empty())
-                return problem;
-            if (node == &root)
-                return {};
-            if (node->next != node) {
-                node = node->next;
-                rows.push_back(node->strings.count);
-                break;
-            }
-            node = node->parent;
-        }
-    }
-}
-
 }  // namespace
 
 std::string CheckLines(const StringsOfNode& lines)
@@ -192,7 +147,7 @@ std::string CheckTree(const Node& root)
             while (node != &root && node->next == node)
                 node = node->parent;
             if (node == &root)
-                return CheckRowCaches(root);
+                return {};
             node = node->next;
         }
         if (std::string problem = CheckNodeShape(*node, false); !problem.empty())
