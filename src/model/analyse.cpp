@@ -208,9 +208,10 @@ void Analyse(Node& start)
                     Fatal("Fatal error \u21162 function Analyse");
                 // The statement goes on in the next block: join that block to this one.
                 Node* following = n->next;
+                const std::uint8_t state = following->state;
                 n->strings.TakeAllFrom(following->strings);
                 following->MoveSubNodesTo(*n);
-                n->SetState(following->state);
+                n->SetState(state);
                 n->kind = following->kind;
                 n->closer = following->closer;
                 n->colorIndex = n->ColorIndex();
