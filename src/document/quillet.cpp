@@ -250,29 +250,29 @@ std::string Quillet::SourceText()
     for (;;) {
         Node& node = *workNode;
         const bool hasBody = node.state != StateLeaf;
-        // The reader turns the line end that ends a file into one more, empty, line, which
-        // becomes an empty last block: it stands for that line end and writes nothing, so
-        // that saving what was loaded gives the same bytes again.
-        const bool finalLineEnd = &node == root.lastSub && node.level == 1 && !hasBody &&
-                                  node.strings.count == 1 && node.strings.first->text.empty();
+        // The reader turns the line end that ends a file into one more, empty, line: the last
+        // line of the last top-level block. That line stands for the line end and writes
+        // nothing, so that saving what was loaded gives the same bytes again.
+        const bool endsDocument = &node == root.lastSub && node.level == 1 && !hasBody;
         const std::string indentation = Indentation(node);
-        if (!finalLineEnd) {
-            Carry carry = Carry::Code;
-            char quote = '"';
-            int number = 1;
-            for (const StringOfNode* line = node.strings.first;; line = line->next, ++number) {
-                if (!line->text.empty() || number > 1 || !hasBody) {
-                    // A line that continues a literal is the literal's text: indenting it
-                    // would change the string.
-                    if (carry != Carry::Literal)
-                        out += indentation;
-                    out += line->text;
-                    out += lineEnd;
-                }
-                carry = CarryAfter(line->text, carry, quote);
-                if (line->next == line)
-                    break;
+        Carry carry = Carry::Code;
+        char quote = '"';
+        int number = 1;
+        for (const StringOfNode* line = node.strings.first;; line = line->next, ++number) {
+            const bool last = line->next == line;
+            if (last && endsDocument && line->text.empty())
+                break;
+            if (!line->text.empty() || number > 1 || !hasBody) {
+                // A line that continues a literal is the literal's text: indenting it would
+                // change the string.
+                if (carry != Carry::Literal)
+                    out += indentation;
+                out += line->text;
+                out += lineEnd;
             }
+            if (last)
+                break;
+            carry = CarryAfter(line->text, carry, quote);
         }
         if (hasBody) {
             out += indentation;

@@ -242,6 +242,10 @@ int ScanStatement(StringsOfNode& lines)
             break;
         case ';':
             lastSignificant = ';';
+            // The initializer ends at its matching brace: a ";" inside it belongs to a lambda
+            // body or a statement expression.
+            if (initializerDepth > 0)
+                break;
             if (lineClass == LineClass::For) {
                 ++semicolons;
                 if (semicolons < 3 && parentheses >= 1)
