@@ -52,7 +52,9 @@ bool ReadWholeFile(const std::string& fileName, std::string& bytes)
 
 // Fills `lines`, which holds one empty line, with the lines of `bytes`. A line ends at LF, and
 // a CR right before the LF goes with it; the text after the last LF is one more line, even
-// when it is empty. Returns whether the first line end was CR LF.
+// when it is empty. A last line without its line end is read as if it had one, because
+// saving writes one: the analysis of what was read and of what was saved must agree.
+// Returns whether the first line end was CR LF.
 bool SplitLines(const std::string& bytes, StringsOfNode& lines)
 {
     bool crLf = false;
@@ -69,16 +71,20 @@ bool SplitLines(const std::string& bytes, StringsOfNode& lines)
         if (!firstLine)
             lines.AddAfterString();
         lines.current->text.assign(bytes, start, textEnd - start);
-        if (end == std::string::npos)
+        if (end == std::string::npos) {
+            if (start < bytes.size())
+                lines.AddAfterString();
             return crLf;
+        }
         firstLine = false;
         start = end + 1;
     }
 }
 
 // Whether the next line of a block still lies inside a string or character literal that a
-// final backslash continues, or inside a block comment.
-enum class Carry { Code, Comment, Literal };
+// final backslash continues, inside a block comment, or inside a directive that a final
+// backslash continues. Read as the scanner reads: literals in directives are not looked for.
+enum class Carry { Code, Comment, Literal, Directive };
 
 bool EndsWithOddBackslashes(const Text& text)
 {
@@ -88,8 +94,19 @@ bool EndsWithOddBackslashes(const Text& text)
     return count % 2 == 1;
 }
 
+bool IsDirective(const Text& text)
+{
+    for (char c : text) {
+        if (!IsBlank(c))
+            return c == '#';
+    }
+    return false;
+}
+
 Carry CarryAfter(const Text& text, Carry carry, char& quote)
 {
+    if (carry == Carry::Directive || (carry == Carry::Code && IsDirective(text)))
+        return !text.empty() && text.back() == '\\' ? Carry::Directive : Carry::Code;
     const size_t length = text.size();
     size_t i = 0;
     while (i < length) {
@@ -252,7 +269,8 @@ std::string Quillet::SourceText()
         const bool hasBody = node.state != StateLeaf;
         // The reader turns the line end that ends a file into one more, empty, line: the last
         // line of the last top-level block. That line stands for the line end and writes
-        // nothing, so that saving what was loaded gives the same bytes again.
+        // nothing, so that saving what was loaded gives the same bytes again; unless a final
+        // backslash continues into it, when it is a line of its own.
         const bool endsDocument = &node == root.lastSub && node.level == 1 && !hasBody;
         const std::string indentation = Indentation(node);
         Carry carry = Carry::Code;
@@ -260,7 +278,9 @@ std::string Quillet::SourceText()
         int number = 1;
         for (const StringOfNode* line = node.strings.first;; line = line->next, ++number) {
             const bool last = line->next == line;
-            if (last && endsDocument && line->text.empty())
+            if (last && endsDocument && line->text.empty() &&
+                (line->prev == line || line->prev->text.empty() ||
+                 line->prev->text.back() != '\\'))
                 break;
             if (!line->text.empty() || number > 1 || !hasBody) {
                 // A line that continues a literal is the literal's text: indenting it would

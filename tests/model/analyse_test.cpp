@@ -94,6 +94,11 @@ struct TreeCase {
     const char* tree;  // DumpTree after the analysis while loading
 };
 
+void PrintTo(const TreeCase& treeCase, std::ostream* out)
+{
+    *out << treeCase.name;
+}
+
 class AnalyseCases : public AnalyseTest, public ::testing::WithParamInterface<TreeCase> {};
 
 TEST_P(AnalyseCases, GiveTheExpectedTree)
@@ -239,6 +244,9 @@ const TreeCase treeCases[] = {
     {"DefaultArgumentInitializer", "void f(int a = {})\n{\nx;\n}",
      "Plain closed bare \"void f(int a = {})\"\n"
      "  Plain leaf \"x;\"\n"},
+    {"LambdaInsideAnInitializer", "auto v = {[] { f(); }, g};\nx;",
+     "Plain leaf \"auto v = {[] { f(); }, g};\"\n"
+     "Plain leaf \"x;\"\n"},
     {"DirectiveInsideAStatement", "PUSH_WARNINGS\n#define WRAP(x) ({ x; })\nint y;",
      "Plain leaf \"PUSH_WARNINGS\" \"#define WRAP(x) ({ x; })\" \"int y;\"\n"},
     {"ContinuedDirectiveInsideAStatement", "X\n#define W { \\\n  }\nint y;",
