@@ -241,6 +241,16 @@ TEST_F(Save, FolderIsNotAFile)
     EXPECT_EQ(messages, std::vector<std::string>{"Can't open file: " + directory.Path()});
 }
 
+TEST_F(Save, PlaceWhereNoFileCanBeMadeCannotBeOpened)
+{
+    // No user, the superuser included, can create a file in /proc.
+    for (const std::string fileName : {"/proc/quillet-test.c", "/proc/version"}) {
+        messages.clear();
+        EXPECT_TRUE(document.SaveToFile(fileName));
+        EXPECT_EQ(messages, std::vector<std::string>{"Can't open file: " + fileName});
+    }
+}
+
 TEST_F(Save, ReadOnlyFolderCannotBeOpened)
 {
     if (geteuid() == 0)
