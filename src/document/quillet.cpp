@@ -215,6 +215,18 @@ bool WriteAll(int file, const std::string& bytes)
     return true;
 }
 
+// Silences the tree observer for its lifetime.
+class ObserverPause {
+public:
+    ObserverPause() : paused(SetTreeObserver(nullptr)) {}
+    ~ObserverPause() { SetTreeObserver(paused); }
+    ObserverPause(const ObserverPause&) = delete;
+    ObserverPause& operator=(const ObserverPause&) = delete;
+
+private:
+    TreeObserver* paused;
+};
+
 mode_t CurrentUmask()
 {
     mode_t mask = umask(0);
@@ -242,7 +254,7 @@ bool Quillet::LoadFromFile(const std::string& fileName)
     }
     // Every block and line of the old tree goes: the caller puts the view's stored
     // positions on the new tree afterwards, so nobody needs to hear of each step.
-    TreeObserver* observer = SetTreeObserver(nullptr);
+    ObserverPause pause;
     root.ClearSubNodes();
     root.AddAfterSubNode();
     root.SetState(StateExpanded);
@@ -253,7 +265,6 @@ bool Quillet::LoadFromFile(const std::string& fileName)
     levelFloor = 1;
     Analyse(*root.firstSub);
     workNode = root.firstSub;
-    SetTreeObserver(observer);
     return false;
 }
 

@@ -105,7 +105,8 @@ Outcome RunArguments(const std::vector<std::string>& arguments)
 }
 
 const std::string messy = "int main() {\n\tif (x) { y(); }\n  return 0;\n}\n";
-const std::string tidy = "int main()\n{\n    if (x)\n    {\n        y();\n    }\n    return 0;\n}\n";
+const std::string tidy =
+    "int main()\n{\n    if (x)\n    {\n        y();\n    }\n    return 0;\n}\n";
 
 TEST(RunCommandLine, FormatWritesEachFileToStandardOutput)
 {

@@ -1,6 +1,7 @@
 #include "document/quillet.h"
 #include "file_helpers.h"
 #include "model/scanner.h"
+#include "model/tree_observer.h"
 #include "model/tree_check.h"
 #include "support/tree_text.h"
 
@@ -120,6 +121,34 @@ TEST(Load, ReplacesTheBlocksAndKeepsTheDisplayName)
     EXPECT_EQ(DumpTree(document.root), "Plain leaf \"int x;\"\nPlain leaf \"\"\n");
     EXPECT_EQ(document.root.strings.count, 1);
     EXPECT_EQ(document.root.strings.first->text, "shown.c");
+}
+
+// Counts what the tree tells it.
+struct CountingObserver : TreeObserver {
+    void NodeDeleting(Node&) override { ++calls; }
+    void LineDeleting(StringsOfNode&, StringOfNode&) override { ++calls; }
+    void LinesMoved(StringsOfNode&, StringsOfNode&, StringOfNode&, StringOfNode&) override
+    {
+        ++calls;
+    }
+    int calls = 0;
+};
+
+TEST(Load, TellsTheObserverNothingAndKeepsIt)
+{
+    TempDir directory;
+    std::string fileName = directory.File("d.c");
+    WriteBytes(fileName, "f() {\n  x; y;\n}\n");
+    Quillet document;
+    testing::BuildTree(document.root, "Plain closed \"g()\"\n  Plain leaf \"z;\"\n");
+    CountingObserver observer;
+    TreeObserver* previous = SetTreeObserver(&observer);
+    loadingMode = true;
+    EXPECT_FALSE(document.LoadFromFile(fileName));
+    loadingMode = false;
+    EXPECT_EQ(CurrentTreeObserver(), &observer);
+    SetTreeObserver(previous);
+    EXPECT_EQ(observer.calls, 0);
 }
 
 TEST(Load, IndentationStaysOutsideLoadingMode)

@@ -75,7 +75,8 @@ protected:
 
 TEST_F(AnalyseTest, TenLineExampleBecomesTwoTopLevelBlocks)
 {
-    std::string text = "int main()\n{\n  a = 1;\n  if (x)\n  {\n    b = 2;\n  }\n  c = 3;\n}\nd = 4;";
+    std::string text =
+        "int main()\n{\n  a = 1;\n  if (x)\n  {\n    b = 2;\n  }\n  c = 3;\n}\nd = 4;";
     EXPECT_EQ(AnalyseText(text),
               "Plain closed bare \"int main()\"\n"
               "  Plain leaf \"a = 1;\"\n"
