@@ -181,9 +181,10 @@ TEST(RunCommandLine, HelpAndMistakes)
 #ifdef QUILLET_BINARY
 
 // Runs the built program through the shell; returns its exit status.
-int RunProgram(const std::string& arguments, const Folder& folder)
+int RunProgram(const std::string& arguments, const Folder& folder,
+               const std::string& before = "")
 {
-    std::string command = std::string("'") + QUILLET_BINARY + "' " + arguments + " > '" +
+    std::string command = before + "'" + QUILLET_BINARY + "' " + arguments + " > '" +
                           folder.path + "/out' 2> '" + folder.path + "/errors'";
     int result = std::system(command.c_str());
     return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
@@ -204,6 +205,23 @@ TEST(Program, ReportsAFileThatCannotBeRead)
     std::string fileName = folder.path + "/missing.c";
     EXPECT_EQ(RunProgram("--format -i '" + fileName + "'", folder), 1);
     EXPECT_EQ(Read(folder.path + "/errors"), "Can't open file: " + fileName + "\n");
+}
+
+TEST(Program, FileSizeLimitFailsTheSaveLikeAFullDisk)
+{
+    Folder folder;
+    std::string big;
+    for (int i = 0; i < 2000; ++i)
+        big += "f() { x" + std::to_string(i) + "; }\n";
+    std::string fileName = folder.Write("big.c", big);
+    EXPECT_EQ(RunProgram("--format -i '" + fileName + "'", folder, "ulimit -f 8; "), 1);
+    EXPECT_EQ(Read(folder.path + "/errors"),
+              "Can't write file: " + fileName + ": File too large\n");
+    EXPECT_EQ(Read(fileName), big);
+    size_t names = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path))
+        ++names;
+    EXPECT_EQ(names, 3u);  // the file, and the program's output and errors
 }
 
 TEST(Program, WithoutOptionsSaysTheWindowIsNotThereYet)

@@ -407,6 +407,26 @@ TEST_F(AnalyseTest, DetachBodyMovesTheBodyWithStateKindAndCloser)
     EXPECT_EQ(root.firstSub->next->curSub, root.firstSub->next->lastSub);
 }
 
+TEST_F(AnalyseTest, LinesMoveIntoBodiesAndRestsWithoutBeingCopied)
+{
+    root.ClearSubNodes();
+    root.AddAfterSubNode();
+    root.SetState(StateExpanded);
+    FillLines(root.firstSub->strings, {"f() {", "  g(a,", "    b);", "}", "y;"});
+    const StringOfNode* statementStart = root.firstSub->strings.LineAt(2);
+    const StringOfNode* rest = root.firstSub->strings.LineAt(5);
+    loadingMode = true;
+    Analyse(*root.firstSub);
+    loadingMode = false;
+    ASSERT_EQ(CheckTree(root), "");
+    ASSERT_EQ(DumpTree(root),
+              "Plain closed bare \"f()\"\n"
+              "  Plain leaf \"g(a,\" \"  b);\"\n"
+              "Plain leaf \"y;\"\n");
+    EXPECT_EQ(root.firstSub->firstSub->strings.first, statementStart);
+    EXPECT_EQ(root.lastSub->strings.first, rest);
+}
+
 TEST_F(AnalyseTest, BrokenLeafIsFatal)
 {
     BuildTree(root, "Plain leaf \"x;\"\n");
