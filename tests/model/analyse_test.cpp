@@ -147,6 +147,8 @@ const TreeCase treeCases[] = {
     {"BlockCommentLinesLoseTheCommentsIndentation", "    /* a\n       b\n    */\n    x;",
      "Plain leaf \"/* a\" \"   b\" \"*/\"\n"
      "Plain leaf \"x;\"\n"},
+    {"CommentInsideAStatementLosesItsIndentationToo", "    x = f(a, /* c\n           d */ b);",
+     "Plain leaf \"x = f(a, /* c\" \"       d */ b);\"\n"},
     {"TabsInABlockCommentAreExpanded", "\t/* a\n\t * b */",
      "Plain leaf \"/* a\" \" * b */\"\n"},
     {"ClosingBraceAtTopLevelIsBlanked", "}\nx;",
