@@ -2,9 +2,14 @@
 
 #include "model/node.h"
 
+#include <functional>
 #include <string>
 
 namespace quillet {
+
+// Shows a message to the user. The document knows no window: the application installs one
+// that shows a message box; the default writes to standard error.
+using MessageFunction = std::function<void(const std::string& message)>;
 
 // The one source file the editor holds: a tree of blocks under a root of level 0, whose single
 // line is the document's display name. The root always has at least one sub-node.
@@ -12,10 +17,25 @@ class Quillet {
 public:
     Node root;                   // the tree; its sub-nodes are the top-level blocks
     Node* workNode = nullptr;    // the loader's block and the writer's walking position
+    bool crLfLineEnds = false;   // the file's first line end was CR LF; lines are written so
+    MessageFunction showMessage; // how the document reports a file that fails it
 
     Quillet();
     Quillet(const Quillet&) = delete;
     Quillet& operator=(const Quillet&) = delete;
+
+    // Replaces the tree with the analysed lines of the file. True when the file cannot be
+    // read; then the document is as it was. Indentation is taken out of the lines only while
+    // `loadingMode` is on, which the caller sets.
+    bool LoadFromFile(const std::string& fileName);
+
+    // The tree as source text, exactly the bytes that SaveToFile writes.
+    std::string SourceText();
+
+    // Writes SourceText() to the file without ever leaving it half written: a temporary file
+    // beside it is written, synced and renamed over it. True when it failed; then the file is
+    // as it was and a message with the reason has been shown.
+    bool SaveToFile(const std::string& fileName);
 };
 
 }  // namespace quillet

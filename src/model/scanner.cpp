@@ -94,6 +94,25 @@ int SkipLiteral(char quote)
     }
 }
 
+// FindFrom("*/") for a block comment. While a file is loaded the comment's further lines are
+// normalised like the statement's other lines: the writer indents every line of a block from
+// the tree, so a comment line that kept its indentation would grow by it with every save.
+bool FindCommentEnd(int indent)
+{
+    if (!loadingMode)
+        return FindFrom("*/");
+    size_t found = scanLine->text.find("*/", static_cast<size_t>(scanCol));
+    while (found == Text::npos && !IsLast(scanLine)) {
+        MoveToNextLine();
+        Normalise(*scanLine, indent);
+        found = scanLine->text.find("*/");
+    }
+    if (found == Text::npos)
+        return false;
+    scanCol = static_cast<int>(found) + 2;
+    return true;
+}
+
 }  // namespace
 
 bool FindFrom(const Text& pattern)
@@ -146,7 +165,7 @@ int ScanStatement(StringsOfNode& lines)
         }
     case LineClass::BlockComment:
         FindFrom("/*");
-        return FindFrom("*/") ? ScanComment : ScanOpenComment;
+        return FindCommentEnd(indent) ? ScanComment : ScanOpenComment;
     default:
         break;
     }
@@ -215,7 +234,7 @@ int ScanStatement(StringsOfNode& lines)
                 scanCol = Length(scanLine);
             } else if (text[static_cast<size_t>(scanCol)] == '*') {
                 ++scanCol;
-                if (!FindFrom("*/"))
+                if (!FindCommentEnd(indent))
                     return ScanOpenComment;
             } else {
                 lastSignificant = '/';
@@ -223,6 +242,10 @@ int ScanStatement(StringsOfNode& lines)
             break;
         case ';':
             lastSignificant = ';';
+            // The initializer ends at its matching brace: a ";" inside it belongs to a lambda
+            // body or a statement expression.
+            if (initializerDepth > 0)
+                break;
             if (lineClass == LineClass::For) {
                 ++semicolons;
                 if (semicolons < 3 && parentheses >= 1)

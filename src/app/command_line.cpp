@@ -1,0 +1,142 @@
+#include "app/command_line.h"
+
+#include "document/quillet.h"
+#include "model/scanner.h"
+
+#include <fstream>
+#include <iterator>
+#include <ostream>
+
+namespace quillet {
+
+namespace {
+
+bool ReadBytes(const std::string& fileName, std::string& bytes)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Loads the file as the Open command does. True when it could not be read.
+bool Load(Quillet& document, const std::string& fileName)
+{
+    loadingMode = true;
+    bool failed = document.LoadFromFile(fileName);
+    loadingMode = false;
+    return failed;
+}
+
+int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream& errors)
+{
+    int status = 0;
+    for (const std::string& fileName : commandLine.files) {
+        Quillet document;
+        document.showMessage = [&errors](const std::string& message) {
+            errors << message << '\n';
+        };
+        if (Load(document, fileName)) {
+            status = 1;
+            continue;
+        }
+        if (commandLine.action == CommandLine::Action::Format) {
+            const std::string text = document.SourceText();
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            continue;
+        }
+        // A file already in its layout is left alone, so that its time stamp stays.
+        std::string before;
+        if (ReadBytes(fileName, before) && before == document.SourceText())
+            continue;
+        if (document.SaveToFile(fileName))
+            status = 1;
+    }
+    out.flush();
+    if (!out) {
+        errors << "quillet: can't write to standard output\n";
+        status = 1;
+    }
+    return status;
+}
+
+}  // namespace
+
+std::string UsageText()
+{
+    return "Usage: quillet [FILE]\n"
+           "       quillet --format [-i] FILE...\n"
+           "\n"
+           "Quillet edits C and C++ source files as a tree of blocks.\n"
+           "\n"
+           "  quillet FILE             open FILE in the editor window\n"
+           "  --format FILE...         write each FILE in Quillet's layout (braces on lines\n"
+           "                           of their own, four blanks per level) to standard\n"
+           "                           output, exactly as the editor would save it\n"
+           "  --format -i FILE...      rewrite each FILE in that layout in place; a file is\n"
+           "                           replaced only once its new text is complete\n"
+           "  -h, --help               show this help\n"
+           "\n"
+           "Exit status: 0 when all went well, 1 when a file could not be read or written\n"
+           "(the other files are still done), 2 for wrong arguments.\n";
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine result;
+    bool format = false;
+    bool inPlace = false;
+    bool optionsEnded = false;
+    for (const std::string& argument : arguments) {
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            result.files.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help" || argument == "-h") {
+            result.action = CommandLine::Action::Help;
+            return result;
+        } else if (argument == "--format") {
+            format = true;
+        } else if (argument == "-i" || argument == "--in-place") {
+            inPlace = true;
+        } else {
+            result.action = CommandLine::Action::Mistake;
+            result.mistake = "unknown option " + argument;
+            return result;
+        }
+    }
+    if (inPlace && !format) {
+        result.action = CommandLine::Action::Mistake;
+        result.mistake = "-i works only with --format";
+    } else if (format && result.files.empty()) {
+        result.action = CommandLine::Action::Mistake;
+        result.mistake = "--format needs at least one file";
+    } else if (format) {
+        result.action = inPlace ? CommandLine::Action::FormatInPlace : CommandLine::Action::Format;
+    }
+    return result;
+}
+
+int RunCommandLine(const CommandLine& commandLine, std::ostream& out, std::ostream& errors)
+{
+    switch (commandLine.action) {
+    case CommandLine::Action::Help:
+        out << UsageText();
+        out.flush();
+        return out ? 0 : 1;
+    case CommandLine::Action::Mistake:
+        errors << "quillet: " << commandLine.mistake << "\n"
+               << "Try 'quillet --help' for more information.\n";
+        return 2;
+    case CommandLine::Action::Format:
+    case CommandLine::Action::FormatInPlace:
+        return FormatFiles(commandLine, out, errors);
+    case CommandLine::Action::OpenWindow:
+        break;
+    }
+    errors << "quillet: the editor window is not there yet; see 'quillet --help'\n";
+    return 1;
+}
+
+}  // namespace quillet

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+// What the program was asked to do from its command line.
+struct CommandLine {
+    enum class Action {
+        OpenWindow,     // edit the files (or a new document) in the window
+        Format,         // write each file's canonical layout to standard output
+        FormatInPlace,  // rewrite each file in its canonical layout
+        Help,           // explain the options
+        Mistake,        // the arguments make no sense; `mistake` says why
+    };
+    Action action = Action::OpenWindow;
+    std::vector<std::string> files;  // the file arguments, in order
+    std::string mistake;             // what is wrong with the arguments
+};
+
+// Reads the arguments that follow the program's name.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// Carries out every action but OpenWindow without any window. Returns the exit status: 0 when
+// all went well, 1 when a file could not be read or written (the others are still done), 2
+// for a mistake in the arguments.
+int RunCommandLine(const CommandLine& commandLine, std::ostream& out, std::ostream& errors);
+
+// The text of --help.
+std::string UsageText();
+
+}  // namespace quillet

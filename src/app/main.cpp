@@ -1,0 +1,17 @@
+#include "app/command_line.h"
+
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    // A write beyond the file size limit then fails like a full disk, and the save says so,
+    // instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::ios::sync_with_stdio(false);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    quillet::CommandLine commandLine = quillet::ParseCommandLine(arguments);
+    return quillet::RunCommandLine(commandLine, std::cout, std::cerr);
+}

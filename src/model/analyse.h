@@ -1,0 +1,22 @@
+#pragma once
+
+#include "model/node.h"
+
+namespace quillet {
+
+// A closing brace closes the body that holds it only in a node whose level is greater than
+// this; elsewhere it is blanked out. The loader sets it to 1; the editing keys set it before
+// each re-analysis.
+extern int levelFloor;
+
+// Turns the flat lines of `n` into blocks: every statement, comment, directive and blank line
+// into a node of its own, every braced body into the sub-nodes of its header's node. `n` must
+// not be the root. `n`, its following siblings and nodes after its parent may be rearranged
+// or deleted: callers find their way back through the tree, not through `n`.
+void Analyse(Node& n);
+
+// Moves n's sub-nodes, with its state, kind and closer, into a new sibling right after `n`
+// that has one empty line. `n` keeps its lines and becomes a leaf.
+void DetachBody(Node& n);
+
+}  // namespace quillet

@@ -1,0 +1,240 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace quillet {
+namespace {
+
+using Action = CommandLine::Action;
+
+class Folder {
+public:
+    Folder()
+    {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quillet-cli-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot make a temporary directory");
+        path = pattern;
+    }
+    ~Folder() { std::filesystem::remove_all(path); }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    std::string Write(const std::string& name, const std::string& bytes) const
+    {
+        std::string fileName = path + "/" + name;
+        std::ofstream(fileName, std::ios::binary) << bytes;
+        return fileName;
+    }
+
+    std::string path;
+};
+
+std::string Read(const std::string& fileName)
+{
+    std::ifstream in(fileName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+ino_t Inode(const std::string& fileName)
+{
+    struct stat status {};
+    stat(fileName.c_str(), &status);
+    return status.st_ino;
+}
+
+struct ParseCase {
+    std::vector<std::string> arguments;
+    Action action;
+    std::vector<std::string> files;
+    std::string mistake;
+};
+
+TEST(ParseCommandLine, ReadsTheOptions)
+{
+    const ParseCase cases[] = {
+        {{}, Action::OpenWindow, {}, ""},
+        {{"a.c"}, Action::OpenWindow, {"a.c"}, ""},
+        {{"--format", "a.c"}, Action::Format, {"a.c"}, ""},
+        {{"--format", "a.c", "b.c"}, Action::Format, {"a.c", "b.c"}, ""},
+        {{"--format", "-i", "a.c", "b.c"}, Action::FormatInPlace, {"a.c", "b.c"}, ""},
+        {{"-i", "--format", "a.c"}, Action::FormatInPlace, {"a.c"}, ""},
+        {{"--format", "--", "-i"}, Action::Format, {"-i"}, ""},
+        {{"--help"}, Action::Help, {}, ""},
+        {{"--format", "a.c", "-h"}, Action::Help, {"a.c"}, ""},
+        {{"--format"}, Action::Mistake, {}, "--format needs at least one file"},
+        {{"--format", "-i"}, Action::Mistake, {}, "--format needs at least one file"},
+        {{"-i", "a.c"}, Action::Mistake, {"a.c"}, "-i works only with --format"},
+        {{"--frmat", "a.c"}, Action::Mistake, {}, "unknown option --frmat"},
+    };
+    for (const ParseCase& parseCase : cases) {
+        CommandLine commandLine = ParseCommandLine(parseCase.arguments);
+        std::string shown;
+        for (const std::string& argument : parseCase.arguments)
+            shown += argument + " ";
+        EXPECT_EQ(commandLine.action, parseCase.action) << shown;
+        EXPECT_EQ(commandLine.files, parseCase.files) << shown;
+        EXPECT_EQ(commandLine.mistake, parseCase.mistake) << shown;
+    }
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string errors;
+};
+
+Outcome RunArguments(const std::vector<std::string>& arguments)
+{
+    std::ostringstream out;
+    std::ostringstream errors;
+    int status = RunCommandLine(ParseCommandLine(arguments), out, errors);
+    return {status, out.str(), errors.str()};
+}
+
+const std::string messy = "int main() {\n\tif (x) { y(); }\n  return 0;\n}\n";
+const std::string tidy =
+    "int main()\n{\n    if (x)\n    {\n        y();\n    }\n    return 0;\n}\n";
+
+TEST(RunCommandLine, FormatWritesEachFileToStandardOutput)
+{
+    Folder folder;
+    std::string first = folder.Write("a.c", messy);
+    std::string second = folder.Write("b.c", "x;\r\ny;\r\n");
+    Outcome run = RunArguments({"--format", first, second});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, tidy + "x;\r\ny;\r\n");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(Read(first), messy);
+}
+
+TEST(RunCommandLine, FileThatCannotBeReadFailsWithoutStoppingTheOthers)
+{
+    Folder folder;
+    std::string missing = folder.path + "/missing.c";
+    std::string present = folder.Write("a.c", messy);
+    Outcome run = RunArguments({"--format", missing, present});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, tidy);
+    EXPECT_EQ(run.errors, "Can't open file: " + missing + "\n");
+
+    run = RunArguments({"--format", "-i", missing, present});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors, "Can't open file: " + missing + "\n");
+    EXPECT_EQ(Read(present), tidy);
+}
+
+TEST(RunCommandLine, InPlaceRewritesOnlyFilesThatChange)
+{
+    Folder folder;
+    std::string changed = folder.Write("a.c", messy);
+    std::string alreadyTidy = folder.Write("b.c", tidy);
+    chmod(changed.c_str(), 0640);
+    ino_t tidyInode = Inode(alreadyTidy);
+    Outcome run = RunArguments({"--format", "-i", changed, alreadyTidy});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(Read(changed), tidy);
+    EXPECT_EQ(Read(alreadyTidy), tidy);
+    EXPECT_EQ(Inode(alreadyTidy), tidyInode);
+    struct stat status {};
+    stat(changed.c_str(), &status);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST(RunCommandLine, InPlaceReportsAFileThatCannotBeWritten)
+{
+    std::string fileName = "/proc/self/status";
+    Outcome run = RunArguments({"--format", "-i", fileName});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "Can't open file: " + fileName + "\n");
+}
+
+TEST(RunCommandLine, HelpAndMistakes)
+{
+    Outcome run = RunArguments({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, UsageText());
+    EXPECT_NE(run.out.find("--format -i FILE..."), std::string::npos);
+
+    run = RunArguments({"--bogus"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors,
+              "quillet: unknown option --bogus\nTry 'quillet --help' for more information.\n");
+}
+
+#ifdef QUILLET_BINARY
+
+// Runs the built program through the shell; returns its exit status.
+int RunProgram(const std::string& arguments, const Folder& folder,
+               const std::string& before = "")
+{
+    std::string command = before + "'" + QUILLET_BINARY + "' " + arguments + " > '" +
+                          folder.path + "/out' 2> '" + folder.path + "/errors'";
+    int result = std::system(command.c_str());
+    return WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+}
+
+TEST(Program, FormatsToStandardOutput)
+{
+    Folder folder;
+    std::string fileName = folder.Write("in.c", messy);
+    EXPECT_EQ(RunProgram("--format '" + fileName + "'", folder), 0);
+    EXPECT_EQ(Read(folder.path + "/out"), tidy);
+    EXPECT_EQ(Read(folder.path + "/errors"), "");
+}
+
+TEST(Program, ReportsAFileThatCannotBeRead)
+{
+    Folder folder;
+    std::string fileName = folder.path + "/missing.c";
+    EXPECT_EQ(RunProgram("--format -i '" + fileName + "'", folder), 1);
+    EXPECT_EQ(Read(folder.path + "/errors"), "Can't open file: " + fileName + "\n");
+}
+
+TEST(Program, FileSizeLimitFailsTheSaveLikeAFullDisk)
+{
+    Folder folder;
+    std::string big;
+    for (int i = 0; i < 2000; ++i)
+        big += "f() { x" + std::to_string(i) + "; }\n";
+    std::string fileName = folder.Write("big.c", big);
+    EXPECT_EQ(RunProgram("--format -i '" + fileName + "'", folder, "ulimit -f 8; "), 1);
+    EXPECT_EQ(Read(folder.path + "/errors"),
+              "Can't write file: " + fileName + ": File too large\n");
+    EXPECT_EQ(Read(fileName), big);
+    size_t names = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path))
+        ++names;
+    EXPECT_EQ(names, 3u);  // the file, and the program's output and errors
+}
+
+TEST(Program, WithoutOptionsSaysTheWindowIsNotThereYet)
+{
+    Folder folder;
+    EXPECT_EQ(RunProgram("", folder), 1);
+    EXPECT_NE(Read(folder.path + "/errors").find("editor window is not there yet"),
+              std::string::npos);
+    EXPECT_EQ(RunProgram("--help", folder), 0);
+    EXPECT_EQ(Read(folder.path + "/out"), UsageText());
+}
+
+#endif
+
+}  // namespace
+}  // namespace quillet
