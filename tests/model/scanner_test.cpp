@@ -69,8 +69,12 @@ const ScanCase scanCases[] = {
     {"BlockCommentEmpty", {"/**/", "x;"}, false, ScanComment, 1, 4, {}},
     {"BlockCommentSlashAfterOpening", {"/*/", "*/"}, false, ScanComment, 2, 2, {}},
     {"BlockCommentNeverClosed", {"/* a", "b"}, false, ScanOpenComment, 2, AnyColumn, {}},
-    {"BlockCommentInnerLinesNotNormalised", {"/* a", "\tb  ", "*/"}, true, ScanComment, 3, 2,
-     {"/* a", "\tb  ", "*/"}},
+    // While loading, a comment's lines lose the indentation like the other lines of a block;
+    // otherwise they would keep it and gain the block's on every save.
+    {"BlockCommentInnerLinesNormalisedWhileLoading", {"  /* a", "\tb  ", "  */"}, true,
+     ScanComment, 3, 2, {"/* a", "      b", "*/"}},
+    {"BlockCommentInnerLinesKeptWhileEditing", {"/* a", "\tb  ", "*/"}, false, ScanComment, 3,
+     2, {"/* a", "\tb  ", "*/"}},
 
     // Statements ended by a semicolon or a brace.
     {"FirstOfTwoStatements", {"x = 1; y = 2;"}, false, ScanSemicolon, 1, 6, {}},
