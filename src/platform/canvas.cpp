@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include "platform/cp1251.h"
+#include "platform/form_window.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -126,6 +127,14 @@ std::shared_ptr<const GlyphSet> FindGlyphs(const std::string& name, int height,
 }
 
 }  // namespace
+
+QFont QFontFrom(const TFont& font)
+{
+    QFont result(QString::fromStdString(font.Name));
+    result.setStyleHint(font.Name == "Courier New" ? QFont::TypeWriter : QFont::SansSerif);
+    result.setPixelSize(PixelSizeForHeight(font.Height));
+    return result;
+}
 
 TCanvas::TCanvas(int width, int height)
     : width(std::max(0, width)),

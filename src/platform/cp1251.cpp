@@ -51,3 +51,72 @@ bool Cp1251FromUnicode(char32_t character, unsigned char& byte)
 }
 
 }  // namespace quillet
+
+namespace quillet {
+
+namespace {
+
+// The length of the UTF-8 sequence at `at` and its character, or 0 when it is not valid.
+int DecodeUtf8(const std::string& text, std::size_t at, char32_t& character)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    int length = 0;
+    char32_t value = 0;
+    char32_t smallest = 0;
+    if (lead < 0x80) {
+        character = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        value = lead & 0x1F;
+        smallest = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        value = lead & 0x0F;
+        smallest = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        value = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        return 0;
+    }
+    if (at + static_cast<std::size_t>(length) > text.size())
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = byte(at + static_cast<std::size_t>(i));
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = value << 6 | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past Unicode are not valid UTF-8.
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    character = value;
+    return length;
+}
+
+}  // namespace
+
+std::string Cp1251FromUtf8(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        char32_t character = 0;
+        const int length = DecodeUtf8(text, at, character);
+        if (length == 0) {
+            result += text[at];
+            ++at;
+            continue;
+        }
+        unsigned char byte = 0;
+        result += Cp1251FromUnicode(character, byte) ? static_cast<char>(byte) : '?';
+        at += static_cast<std::size_t>(length);
+    }
+    return result;
+}
+
+}  // namespace quillet

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace quillet {
 
 // Lines hold Windows-1251 bytes. The screen and the keyboard speak Unicode; these translate
@@ -11,5 +13,10 @@ char32_t UnicodeFrom1251(unsigned char byte);
 
 // The Windows-1251 byte for `character` into `byte`; false when the code page has none.
 bool Cp1251FromUnicode(char32_t character, unsigned char& byte);
+
+// Text that the outside world spells in UTF-8 (file paths, messages written in the source) as
+// Windows-1251: a character with no byte becomes '?', and a byte that is not part of valid
+// UTF-8 is kept as it is, since such a name most likely was Windows-1251 already.
+std::string Cp1251FromUtf8(const std::string& text);
 
 }  // namespace quillet

@@ -12,6 +12,8 @@ constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clGray = 0x808080;
 // The system's window text colour, resolved: text is black on every theme we draw.
 constexpr TColor clWindowText = 0x000000;
+// The face of buttons and of a form's background, as the usual light themes draw it.
+constexpr TColor clBtnFace = 0xF0F0F0;
 // What reading a pixel outside the bitmap returns; never the colour of a real pixel.
 constexpr TColor InvalidColor = 0xFFFFFFFF;
 

@@ -152,7 +152,7 @@ TEST_F(DrawViewTest, CopiesTheDrawingAreaToTheWindowAndPaintCopiesTheWholeClient
             differences += image.Pixels(x, y) != window.Pixels(x, y);
     EXPECT_EQ(differences, 0);
     // The top frame line and the extra row are not part of the drawing area.
-    EXPECT_EQ(window.Pixels(5, 32), clWhite);
+    EXPECT_EQ(window.Pixels(5, 32), clBtnFace);
     EXPECT_EQ(image.Pixels(5, 32), clGray);
 
     form.FormPaint();
@@ -161,7 +161,7 @@ TEST_F(DrawViewTest, CopiesTheDrawingAreaToTheWindowAndPaintCopiesTheWholeClient
         for (int x = 0; x < form.Width() - 8; ++x)
             differences += image.Pixels(x, y) != window.Pixels(x, y);
     EXPECT_EQ(differences, 0);
-    EXPECT_EQ(window.Pixels(form.Width() - 8, 40), clWhite);
+    EXPECT_EQ(window.Pixels(form.Width() - 8, 40), clBtnFace);
 }
 
 TEST_F(DrawViewTest, LeavesTheGreyFrameLineAtTheLeftEdge)

@@ -51,22 +51,5 @@ TEST(MainWindow, HasTheFormsBitmapAndScrollBars)
     EXPECT_EQ(form.ScrollBar2.Left(), 1);
 }
 
-TEST(ScrollBar, KeepsPositionWithinItsRangeAndReportsChanges)
-{
-    TScrollBar bar(TScrollBarKind::Vertical);
-    int changes = 0;
-    bar.SetChangeHandler([&] { ++changes; });
-    bar.SetParams(5, 1, 10);
-    EXPECT_EQ(changes, 1);
-    bar.SetMax(3);  // the position follows the shrinking range
-    EXPECT_EQ(bar.Position(), 3);
-    bar.SetPosition(0);
-    EXPECT_EQ(bar.Position(), 1);
-    bar.SetPosition(1);  // no change, no report
-    EXPECT_EQ(changes, 3);
-    bar.SetMax(0);  // never below Min
-    EXPECT_EQ(bar.Max(), 1);
-}
-
 }  // namespace
 }  // namespace quillet

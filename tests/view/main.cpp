@@ -3,12 +3,15 @@
 #include <QDir>
 #include <QFile>
 
+#include "support/scripted_dialogs.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-// Text needs Qt's font database, so a QApplication exists before any test runs. CTest gives
-// the off-screen platform, but test discovery runs this program without it.
+// Text needs Qt's font database and windows need the application, so a QApplication exists
+// before any test runs. CTest gives the off-screen platform, but test discovery runs this
+// program without it.
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -22,5 +25,7 @@ int main(int argc, char** argv)
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
     QApplication application(argc, argv);
+    // No test may stop at a real dialog: one that no test scripted fails instead.
+    quillet::testing::ScriptedDialogs noDialogs;
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/keys.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+// An item of a menu: a command, a sub-menu (when it has items of its own) or, with the
+// caption "-", a separator. "&" marks the letter that selects it with Alt.
+class TMenuItem {
+public:
+    std::string Caption;      // Windows-1251
+    TShortCut ShortCut = 0;   // none when 0
+    bool Enabled = true;
+    std::function<void()> OnClick;
+
+    void Add(TMenuItem& item) { items.push_back(&item); }
+    const std::vector<TMenuItem*>& Items() const { return items; }
+    bool IsSeparator() const { return Caption == "-"; }
+
+    // What choosing the item does: nothing when it is disabled or has no handler.
+    void Click()
+    {
+        if (Enabled && OnClick)
+            OnClick();
+    }
+
+private:
+    std::vector<TMenuItem*> items;
+};
+
+// The menu bar of a form: its top-level items, each a sub-menu. The form builds its bar
+// from the items as they stand when it is given the menu.
+class TMainMenu {
+public:
+    void Add(TMenuItem& item) { items.push_back(&item); }
+    const std::vector<TMenuItem*>& Items() const { return items; }
+
+private:
+    std::vector<TMenuItem*> items;
+};
+
+// A named command that menu items and buttons could share. An action linked to nothing still
+// owns its shortcut, so that pressing it does nothing rather than reach the form's key
+// handler; a shortcut that the menu already has belongs to the menu.
+class TAction {
+public:
+    std::string Category;
+    std::string Caption;
+    std::string Hint;
+    int ImageIndex = -1;
+    TShortCut ShortCut = 0;
+    std::function<void()> OnExecute;
+
+    void Execute()
+    {
+        if (OnExecute)
+            OnExecute();
+    }
+};
+
+class TActionList {
+public:
+    void Add(TAction& action) { actions.push_back(&action); }
+    const std::vector<TAction*>& Actions() const { return actions; }
+
+private:
+    std::vector<TAction*> actions;
+};
+
+}  // namespace quillet

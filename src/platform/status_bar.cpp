@@ -1,0 +1,87 @@
+#include "platform/status_bar.h"
+
+#include "platform/form_window.h"
+
+#include <QFrame>
+#include <QLabel>
+
+#include <algorithm>
+#include <vector>
+
+namespace quillet {
+
+namespace {
+
+class StatusBarPeer : public ControlPeer {
+public:
+    StatusBarPeer(TStatusBar& control, QWidget* parent)
+        : ControlPeer(new QWidget(parent)), control(control)
+    {
+        widget->setAutoFillBackground(true);
+    }
+
+    void Update(const TControl& shown) override
+    {
+        ControlPeer::Update(shown);
+        while (static_cast<int>(labels.size()) < control.PanelCount()) {
+            auto* label = new QLabel(widget);
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label->setTextFormat(Qt::PlainText);
+            label->setIndent(2);
+            label->show();
+            labels.push_back(label);
+        }
+        const QFont font = QFontFrom(control.Font());
+        int x = 0;
+        for (int i = 0; i < control.PanelCount(); ++i) {
+            const TStatusPanel& panel = control.Panels(i);
+            const bool last = i == control.PanelCount() - 1;
+            const int width = last ? std::max(panel.Width(), control.Width() - x) : panel.Width();
+            QLabel* label = labels[static_cast<std::size_t>(i)];
+            label->setGeometry(x, 2, std::max(0, width - 2), std::max(0, control.Height() - 2));
+            label->setFont(font);
+            const QString text = QStringFrom1251(panel.Text());
+            if (label->text() != text)
+                label->setText(text);
+            x += width;
+        }
+    }
+
+private:
+    TStatusBar& control;
+    std::vector<QLabel*> labels;
+};
+
+}  // namespace
+
+void TStatusPanel::SetText(const std::string& value)
+{
+    if (value == text)
+        return;
+    text = value;
+    bar->Changed();
+}
+
+TStatusBar::TStatusBar()
+{
+    SetAlign(TAlign::alBottom);
+}
+
+void TStatusBar::AddPanel(const std::string& text, int width)
+{
+    panels.push_back(TStatusPanel(*this, text, width));
+    Changed();
+}
+
+void TStatusBar::SetFont(const TFont& value)
+{
+    font = value;
+    Changed();
+}
+
+std::unique_ptr<ControlPeer> TStatusBar::CreatePeer(TForm& form)
+{
+    return std::make_unique<StatusBarPeer>(*this, form.Window().client);
+}
+
+}  // namespace quillet

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/canvas.h"
+#include "platform/control.h"
+
+#include <string>
+#include <vector>
+
+namespace quillet {
+
+class TStatusBar;
+
+// One panel of a status bar: a text in a box of a fixed width.
+class TStatusPanel {
+public:
+    const std::string& Text() const { return text; }
+    // Windows-1251, like every text of the program.
+    void SetText(const std::string& value);
+    int Width() const { return width; }
+
+private:
+    friend class TStatusBar;
+    TStatusPanel(TStatusBar& bar, std::string text, int width)
+        : bar(&bar), text(std::move(text)), width(width)
+    {
+    }
+
+    TStatusBar* bar;
+    std::string text;
+    int width;
+};
+
+// A row of panels along the bottom of a form. The last panel also takes whatever width the
+// others leave.
+class TStatusBar : public TControl {
+public:
+    TStatusBar();
+
+    void AddPanel(const std::string& text, int width);
+    int PanelCount() const { return static_cast<int>(panels.size()); }
+    TStatusPanel& Panels(int index) { return panels.at(static_cast<std::size_t>(index)); }
+    const TStatusPanel& Panels(int index) const
+    {
+        return panels.at(static_cast<std::size_t>(index));
+    }
+
+    const TFont& Font() const { return font; }
+    void SetFont(const TFont& value);
+
+private:
+    friend class TStatusPanel;
+    std::unique_ptr<ControlPeer> CreatePeer(TForm& form) override;
+
+    std::vector<TStatusPanel> panels;
+    TFont font;
+};
+
+}  // namespace quillet

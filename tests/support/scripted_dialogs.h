@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace quillet::testing {
+
+// Dialogs that answer from a script and write down what was asked, so that tests drive the
+// program's questions without a screen. While alive it is the program's dialogs. A question
+// with no answer left, or with an answer of the wrong kind, fails the test and is cancelled.
+class ScriptedDialogs : public Dialogs {
+public:
+    ScriptedDialogs();
+    ~ScriptedDialogs() override;
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    // The next message box ends with `modalResult` (mrYes, mrNo, mrCancel, mrOk).
+    void Answer(int modalResult);
+    // The next file dialog returns `path`.
+    void ChooseFile(const std::string& path);
+    // The next file dialog is cancelled.
+    void CancelFile();
+
+    // What was asked, one entry a question, texts in UTF-8:
+    //   "MessageDlg warning [Yes No Cancel]: text", "ShowMessage: text",
+    //   "Open: description|pattern|...", "Save: ...".
+    std::vector<std::string> asked;
+    // The filter and its preselected choice of the last file dialog shown.
+    std::string lastFilter;
+    int lastFilterIndex = 0;
+    // Answers not used yet.
+    std::size_t Unused() const { return answers.size(); }
+
+    int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                   int helpContext) override;
+    void ShowMessage(const std::string& text) override;
+    bool ExecuteOpen(TOpenDialog& dialog) override;
+    bool ExecuteSave(TSaveDialog& dialog) override;
+
+private:
+    struct Reply {
+        bool isFile = false;
+        int modalResult = mrCancel;
+        bool chosen = false;
+        std::string path;
+    };
+    bool ExecuteFile(TFileDialog& dialog, const char* kind);
+
+    std::deque<Reply> answers;
+    Dialogs* previous;
+};
+
+// Windows-1251 text as UTF-8, for readable expectations.
+std::string Utf8From1251(const std::string& text);
+
+}  // namespace quillet::testing
