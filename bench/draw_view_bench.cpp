@@ -5,7 +5,7 @@
 #include "view/form1.h"
 
 #include <QByteArray>
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -15,30 +15,21 @@
 namespace quillet {
 namespace {
 
-// The start values and the sizes that FormCreate and FormResize give a window of `rows` x
-// `columns`.
+// A main window as the program makes it (FormCreate and its New command), with an empty
+// document to fill.
+std::unique_ptr<TForm1> NewWindow()
+{
+    auto form = std::make_unique<TForm1>();
+    form->AfterConstruction();
+    return form;
+}
+
+// Shows the document from its start in a window of `rows` x `columns`, sized through
+// FormResize as a real resize would.
 void PrepareView(TForm1& form, int rows, int columns)
 {
-    form.viewReady = 1;
-    form.showSeparators = 1;
-    form.insertMode = 1;
-    form.rowHeight = 18;
-    form.charWidth = 8;
-    Node* first = form.document.root.firstSub;
-    form.topPos = {first, first->strings.first};
-    form.topRow = 1;
-    form.curNode = first;
-    form.curLine = first->strings.first;
-    form.cursorRow = 1;
-    form.caretRow = 1;
-    const int height = rows * form.rowHeight + 117;
-    const int width = columns * form.charWidth + 30;
-    form.SetHeight(height);
-    form.SetWidth(width);
-    form.rowCapacity = rows;
-    form.colCapacity = columns;
-    form.drawBottom = height - 85;
-    form.drawRight = width - 26;
+    form.ResetView();
+    form.SetBounds(form.Left(), form.Top(), columns * 8 + 30, rows * 18 + 117);
 }
 
 int linesAdded = 0;
@@ -96,7 +87,7 @@ void AddFunction(Node& root, int number)
 // A document of whole functions with at least `lines` lines.
 std::unique_ptr<TForm1> FunctionsDocument(int lines)
 {
-    auto form = std::make_unique<TForm1>();
+    auto form = NewWindow();
     Node& root = form->document.root;
     root.ClearSubNodes();
     linesAdded = 0;
@@ -120,7 +111,8 @@ void ScrollTo(TForm1& form, int row)
 // lines longer than the window.
 void BM_DrawViewLargestWindowFullOfText(benchmark::State& state)
 {
-    TForm1 form;
+    auto window = NewWindow();
+    TForm1& form = *window;
     Node& root = form.document.root;
     root.ClearSubNodes();
     std::string line;
@@ -204,7 +196,8 @@ BENCHMARK(BM_CountRowsUncached)->Unit(benchmark::kMillisecond);
 // all its ancestors for their guides.
 void BM_DrawViewDeepChain(benchmark::State& state)
 {
-    TForm1 form;
+    auto window = NewWindow();
+    TForm1& form = *window;
     Node& root = form.document.root;
     root.ClearSubNodes();
     Node* node = AddBlock(root, "top");
@@ -247,10 +240,10 @@ BENCHMARK(BM_FormPaintLargestWindow)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    // Text needs Qt's font database; no window is shown.
+    // Text needs Qt's font database, and the window its widgets; no window is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

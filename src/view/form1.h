@@ -3,9 +3,14 @@
 #include "document/quillet.h"
 #include "model/rows.h"
 #include "platform/canvas.h"
+#include "platform/dialogs.h"
 #include "platform/form.h"
 #include "platform/graphics.h"
+#include "platform/menus.h"
 #include "platform/scroll_bar.h"
+#include "platform/status_bar.h"
+#include "platform/timer.h"
+#include "platform/tool_bar.h"
 
 #include <array>
 #include <cstdint>
@@ -14,20 +19,39 @@
 namespace quillet {
 
 // The main window: the document and all state of the tree view. Its member functions live
-// with the subsystem that owns them: drawing in view/, keys in edit/, commands in app/.
+// with the subsystem that owns them: drawing, set-up and resizing in view/, keys in edit/,
+// the form's description and its commands in app/.
 //
 // The object starts zero-filled, with viewReady 0, so that nothing draws before FormCreate;
 // the values after "start" in the comments are those FormCreate and the New command give.
 class TForm1 : public TForm {
 public:
+    // Builds the form as its description has it: controls, menu, tool bar, dialogs.
     TForm1();
     // An integrity failure while the tree is destroyed ends the program here.
     ~TForm1() noexcept override;
 
+    // The menu.
+    TMainMenu MainMenu1;
+    TMenuItem File3, New2, Open3, Close2, N5, Save2, SaveAs2, N4, Exit3;
+    TMenuItem Edit1, Cut1, Copy1, Paste1, Delete1;  // disabled: there is no clipboard
+    TMenuItem Help1, About1;
+    // The tool bar: New, Open and Save, with pictures 6, 7 and 8 of ImageList1.
+    TImageList ImageList1;
+    TToolBar ToolBar1;
+    TToolButton ToolButton9, ToolButton1, ToolButton2;
+    // Actions linked to nothing: their shortcuts that the menu lacks (Ctrl+M) do nothing.
+    TActionList ActionList1;
+    TAction FileNew1, FileOpen1, FileSave1, Make, FileExit1, HelpAbout1;
+    TOpenDialog OpenDialog;
+    TSaveDialog SaveDialog;
+
     // Controls of the form that the view uses.
     TImage Image1;           // hidden 1600 x 1200 bitmap at (0, 32): all drawing goes here
+    TStatusBar StatusBar1;   // 21 high along the bottom: Node, Level, String, Pos, Insert
     TScrollBar ScrollBar1;   // vertical; Min 1; Max the number of rows, Position topRow
     TScrollBar ScrollBar2;   // horizontal; 0 to 1024, the horizontal scroll offset
+    TTimer Timer1;           // every 500 ms: status bar and caret blink
 
     // State of the view, in the order the rest of the program knows it.
     std::uint8_t modified = 0;   // changed since created, loaded or saved; start 0
@@ -61,6 +85,39 @@ public:
     std::uint8_t insertMode = 0;      // 1 Insert, 0 Overwrite; start 1
     std::uint8_t mouseHeld = 0;       // a mouse press not yet ended by a left release; start 0
 
+    // Set-up, resizing and take-down (FormCreate in app/unit1.cpp, since it starts the New
+    // command; the others in view/form1.cpp).
+    void FormCreate() override;
+    void FormResize() override;
+    void FormDestroy() override;
+    // Puts the view at the start of the document: first row on top, cursor on it.
+    void ResetView();
+
+    // File commands (app/file_commands.cpp). Each returns true when it stopped or failed.
+    bool AskSaveChanges();
+    bool NewDocument();
+    bool OpenDocument();
+    bool SaveDocument();
+    // Open without its prompt and dialog: reads `path` and shows it, or, when it cannot be
+    // read, shows the empty document. For a file named on the command line.
+    bool OpenFile(const std::string& path);
+    void New2Click();
+    void Open3Click();
+    void Close2Click();
+    void Save2Click();
+    void SaveAs2Click();
+    void Exit3Click();
+    void About1Click();
+    void ToolButton9Click();
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void FormCloseQuery(bool& canClose) override;
+
+    // Scrolling and the timer (view/scrolling.cpp).
+    void Timer1Timer();
+    void ScrollBar1Scroll(TScrollCode scrollCode, int& scrollPos);
+    void ScrollBar2Scroll(TScrollCode scrollCode, int& scrollPos);
+
     // Drawing (view/draw.cpp).
     void DrawView();
     void DrawRow(Node* node, StringOfNode* line);
@@ -69,11 +126,16 @@ public:
     void DrawLeafConnector(int parentIndex);
     void DrawGuide(int colorIndex);
     void DrawSeparator();
-    void FormPaint();
+    void FormPaint() override;
 
 private:
     int BaseX(int level) const;
     void GuideSegment(TColor color, int endY);
 };
+
+// The two windows of the program, set when the application creates them: the main window
+// and the About window, which a press on the main window hides.
+extern TForm1* Form1;
+extern TForm* Form2;
 
 }  // namespace quillet

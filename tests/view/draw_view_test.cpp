@@ -26,9 +26,7 @@ struct DrawViewTest : ::testing::Test {
 
     void Load(const std::string& text, int rows = 7, int columns = 40)
     {
-        testing::BuildTree(form.document.root, text);
-        ASSERT_EQ(CheckTree(form.document.root), "");
-        testing::PrepareView(form, rows, columns);
+        testing::ShowTree(form, text, rows, columns);
     }
 
     // The row of the view at absolute number `row`, by walking from the document's start.
@@ -73,14 +71,16 @@ TEST_F(DrawViewTest, CountsTheFullyVisibleRowsAndDrawsOneMoreWhenThereIsOne)
     for (const FitCase& fit : cases) {
         SCOPED_TRACE(fit.name);
         TForm1 fresh;
-        testing::BuildTree(fresh.document.root, FlatDocument(fit.documentRows));
-        testing::PrepareView(fresh, 7, 40);
+        testing::ShowTree(fresh, FlatDocument(fit.documentRows), 7, 40);
         LinePos top{fresh.document.root.firstSub, fresh.document.root.firstSub->strings.first};
         for (int i = 1; i < fit.topRow; ++i)
             top = NextRow(top);
         fresh.topPos = top;
         fresh.topRow = fit.topRow;
         fresh.caretShown = 1;
+        // Entries past the rows drawn keep what an earlier draw left there; start from an
+        // empty table to see what this one writes.
+        fresh.rowTable.fill({});
         fresh.DrawView();
 
         EXPECT_EQ(fresh.rowCount, fit.rowCount);
@@ -108,8 +108,7 @@ TEST_F(DrawViewTest, ExtraRowIsDrawnBelowTheAreaAndRowsBelowTheDocumentStayWhite
     EXPECT_FALSE(RowHasInk(9));  // never drawn
 
     TForm1 shorter;
-    testing::BuildTree(shorter.document.root, FlatDocument(3));
-    testing::PrepareView(shorter, 7, 40);
+    testing::ShowTree(shorter, FlatDocument(3), 7, 40);
     shorter.DrawView();
     for (int y = 33 + 3 * 18; y < shorter.drawBottom; ++y)
         for (int x = 1; x < shorter.drawRight; ++x)
@@ -132,12 +131,17 @@ TEST_F(DrawViewTest, BeforeTheFirstResizeNoRowIsVisible)
 TEST_F(DrawViewTest, DoesNothingWhileTheViewIsNotReady)
 {
     Load(FlatDocument(3));
+    const LinePos firstRow = form.topPos;
+    const auto before = testing::Picture(form.Image1.Canvas, 0, 32, 100, 80, {});
     form.viewReady = 0;
+    form.topPos = NextRow(form.topPos);
+    form.topRow = 2;
     form.caretShown = 1;
     form.DrawView();
-    EXPECT_EQ(form.rowCount, 0);
+    EXPECT_EQ(form.rowCount, 3);
+    EXPECT_EQ(form.rowTable[1], firstRow);
     EXPECT_EQ(form.caretShown, 1);
-    EXPECT_FALSE(RowHasInk(1));
+    EXPECT_EQ(testing::Picture(form.Image1.Canvas, 0, 32, 100, 80, {}), before);
 }
 
 TEST_F(DrawViewTest, CopiesTheDrawingAreaToTheWindowAndPaintCopiesTheWholeClientPart)

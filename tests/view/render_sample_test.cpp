@@ -45,9 +45,7 @@ const char* const sampleDocument =
 TEST(RenderSample, DrawsEveryRowOfASmallDocument)
 {
     TForm1 form;
-    testing::BuildTree(form.document.root, sampleDocument);
-    ASSERT_EQ(CheckTree(form.document.root), "");
-    testing::PrepareView(form, 30, 60);
+    testing::ShowTree(form, sampleDocument, 30, 60);
     form.DrawView();
     EXPECT_EQ(form.rowCount, 25);
     EXPECT_EQ(form.ScrollBar1.Max(), 25);

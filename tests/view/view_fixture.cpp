@@ -1,41 +1,31 @@
 #include "view_fixture.h"
 
+#include "model/tree_check.h"
+#include "support/tree_text.h"
+
+#include <gtest/gtest.h>
+
 namespace quillet::testing {
 
-void PrepareView(TForm1& form, int rows, int columns)
+int WindowWidth(int columns)
 {
-    form.viewReady = 1;
-    form.showSeparators = 1;
-    form.insertMode = 1;
-    form.rowHeight = 18;
-    form.charWidth = 8;
-    form.Image1.Canvas.Font.Name = "Courier New";
-    form.Image1.Canvas.Font.Height = 16;
-    form.fileName = "Noname.cpp";
-    Node* first = form.document.root.firstSub;
-    form.topPos = {first, first->strings.first};
-    form.topRow = 1;
-    form.scrollCol = 0;
-    form.curNode = first;
-    form.curLine = first->strings.first;
-    form.cursorRow = 1;
-    form.caretRow = 1;
+    return columns * 8 + 30;
+}
 
-    const int height = rows * form.rowHeight + 117;
-    const int width = columns * form.charWidth + 30;
-    form.SetHeight(height);
-    form.SetWidth(width);
-    form.rowCapacity = rows;
-    form.colCapacity = columns;
-    TCanvas& canvas = form.Image1.Canvas;
-    canvas.Brush.Color = clWhite;
-    canvas.FillRect(Rect(0, 32, width - 8, height - 67));
-    canvas.Pen.Color = clGray;
-    canvas.MoveTo(0, height - 68);
-    canvas.LineTo(0, 32);
-    canvas.LineTo(width - 9, 32);
-    form.drawBottom = height - 85;
-    form.drawRight = width - 26;
+int WindowHeight(int rows)
+{
+    return rows * 18 + 117;
+}
+
+void ShowTree(TForm1& form, const std::string& text, int rows, int columns)
+{
+    form.AfterConstruction();
+    BuildTree(form.document.root, text);
+    const std::string broken = CheckTree(form.document.root);
+    if (!broken.empty())
+        ADD_FAILURE() << "the tree to show is broken: " << broken;
+    form.ResetView();
+    form.SetBounds(form.Left(), form.Top(), WindowWidth(columns), WindowHeight(rows));
 }
 
 std::vector<std::string> Picture(const TCanvas& canvas, int left, int top, int width,
