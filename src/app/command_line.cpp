@@ -114,6 +114,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         result.mistake = "--format needs at least one file";
     } else if (format) {
         result.action = inPlace ? CommandLine::Action::FormatInPlace : CommandLine::Action::Format;
+    } else if (result.files.size() > 1) {
+        result.action = CommandLine::Action::Mistake;
+        result.mistake = "the editor opens one file at a time";
     }
     return result;
 }
@@ -135,7 +138,8 @@ int RunCommandLine(const CommandLine& commandLine, std::ostream& out, std::ostre
     case CommandLine::Action::OpenWindow:
         break;
     }
-    errors << "quillet: the editor window is not there yet; see 'quillet --help'\n";
+    // The window is the program's own business (main); here there is nothing to do.
+    errors << "quillet: the editor window does not run from here\n";
     return 1;
 }
 

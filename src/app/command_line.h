@@ -9,7 +9,7 @@ namespace quillet {
 // What the program was asked to do from its command line.
 struct CommandLine {
     enum class Action {
-        OpenWindow,     // edit the files (or a new document) in the window
+        OpenWindow,     // edit the file (or a new document) in the window
         Format,         // write each file's canonical layout to standard output
         FormatInPlace,  // rewrite each file in its canonical layout
         Help,           // explain the options

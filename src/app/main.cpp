@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/editor.h"
 
 #include <csignal>
 #include <iostream>
@@ -13,5 +14,9 @@ int main(int argc, char** argv)
     std::ios::sync_with_stdio(false);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     quillet::CommandLine commandLine = quillet::ParseCommandLine(arguments);
+    if (commandLine.action == quillet::CommandLine::Action::OpenWindow) {
+        const std::string fileName = commandLine.files.empty() ? "" : commandLine.files[0];
+        return quillet::RunEditor(argc, argv, fileName);
+    }
     return quillet::RunCommandLine(commandLine, std::cout, std::cerr);
 }

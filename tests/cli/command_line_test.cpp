@@ -67,6 +67,7 @@ TEST(ParseCommandLine, ReadsTheOptions)
     const ParseCase cases[] = {
         {{}, Action::OpenWindow, {}, ""},
         {{"a.c"}, Action::OpenWindow, {"a.c"}, ""},
+        {{"a.c", "b.c"}, Action::Mistake, {"a.c", "b.c"}, "the editor opens one file at a time"},
         {{"--format", "a.c"}, Action::Format, {"a.c"}, ""},
         {{"--format", "a.c", "b.c"}, Action::Format, {"a.c", "b.c"}, ""},
         {{"--format", "-i", "a.c", "b.c"}, Action::FormatInPlace, {"a.c", "b.c"}, ""},
@@ -224,14 +225,13 @@ TEST(Program, FileSizeLimitFailsTheSaveLikeAFullDisk)
     EXPECT_EQ(names, 3u);  // the file, and the program's output and errors
 }
 
-TEST(Program, WithoutOptionsSaysTheWindowIsNotThereYet)
+TEST(Program, HelpAndMistakesNeedNoWindow)
 {
     Folder folder;
-    EXPECT_EQ(RunProgram("", folder), 1);
-    EXPECT_NE(Read(folder.path + "/errors").find("editor window is not there yet"),
-              std::string::npos);
     EXPECT_EQ(RunProgram("--help", folder), 0);
     EXPECT_EQ(Read(folder.path + "/out"), UsageText());
+    EXPECT_EQ(RunProgram("a.c b.c", folder), 2);
+    EXPECT_NE(Read(folder.path + "/errors").find("one file at a time"), std::string::npos);
 }
 
 #endif

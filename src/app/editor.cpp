@@ -1,0 +1,47 @@
+#include "app/editor.h"
+
+#include "app/unit2.h"
+#include "model/integrity.h"
+#include "platform/application.h"
+#include "platform/cp1251.h"
+#include "platform/dialogs.h"
+#include "view/form1.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace quillet {
+
+void ShowFatalAndAbort(const std::string& message)
+{
+    // The messages are written in UTF-8 source (the numero sign).
+    ShowMessage(Cp1251FromUtf8(message));
+    std::abort();
+}
+
+int RunEditor(int& argc, char** argv, const std::string& fileName)
+{
+    const FatalHandler previousHandler = SetFatalHandler(ShowFatalAndAbort);
+    {
+        TApplication Application(argc, argv);
+        try {
+            Application.Initialize();
+            Application.CreateForm<TForm1>(Form1);
+            Application.CreateForm<TForm2>(Form2);
+            if (!fileName.empty())
+                Form1->OpenFile(fileName);
+            Application.Run();
+        } catch (const std::exception& error) {
+            Application.ShowException(error);
+        } catch (...) {
+            Application.ShowException(std::runtime_error(""));
+        }
+    }
+    // The application has destroyed both windows.
+    Form1 = nullptr;
+    Form2 = nullptr;
+    SetFatalHandler(previousHandler);
+    return 0;
+}
+
+}  // namespace quillet
