@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quillet and starts the editor; arguments go to quillet.
+# Installs what is missing, builds Quillet and starts the editor; arguments go to quillet
+# (a file to open, or the command line's options), relative to where this was started.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
-scripts/deps.sh
+"$root/scripts/deps.sh"
 
-build=build
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF -DQUILLET_BENCHMARKS=OFF
+build="$root/build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLET_TESTS=OFF \
+    -DQUILLET_BENCHMARKS=OFF
 cmake --build "$build" -j"$(nproc)"
 
-if [[ ! -x "$build/quillet" ]]; then
-    echo "Built the model library. The editor window is not there yet."
-    exit 0
-fi
 exec "$build/quillet" "$@"
