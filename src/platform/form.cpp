@@ -90,15 +90,17 @@ std::string Cp1251FromQString(const QString& text)
     return result;
 }
 
-void RunHandler(const std::function<void()>& action)
+bool RunHandler(const std::function<void()>& action)
 {
     try {
         action();
+        return true;
     } catch (const std::exception& error) {
         ShowMessage(Cp1251FromUtf8(error.what()));
     } catch (...) {
         ShowMessage("");
     }
+    return false;
 }
 
 // ClientArea
@@ -233,7 +235,9 @@ void FormWindow::resizeEvent(QResizeEvent* event)
 void FormWindow::closeEvent(QCloseEvent* event)
 {
     bool canClose = true;
-    RunHandler([&] { form.FormCloseQuery(canClose); });
+    // A question that failed half way is no permission to close and lose the changes.
+    if (!RunHandler([&] { form.FormCloseQuery(canClose); }))
+        canClose = false;
     if (!canClose) {
         event->ignore();
         return;

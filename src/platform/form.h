@@ -136,7 +136,7 @@ private:
 };
 
 // Runs `action`, an event handler of the program; what it throws is shown to the user
-// instead of ending the program, as the platform we follow does.
-void RunHandler(const std::function<void()>& action);
+// instead of ending the program, as the platform we follow does. False when it threw.
+bool RunHandler(const std::function<void()>& action);
 
 }  // namespace quillet

@@ -11,6 +11,7 @@
 #include "platform/scroll_bar.h"
 #include "platform/status_bar.h"
 #include "platform/timer.h"
+#include "support/scripted_dialogs.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -281,6 +283,22 @@ TEST(Window, ClosingAsksCloseQueryAndHidesOnlyWhenAllowed)
     EXPECT_FALSE(form.Visible());
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(form.events, (std::vector<std::string>{"CloseQuery", "CloseQuery"}));
+}
+
+TEST(Window, AHandlerThatThrowsIsReportedAndCloseQueryThatThrowsKeepsTheWindowOpen)
+{
+    struct ThrowingForm : TForm {
+        void FormCloseQuery(bool&) override { throw std::runtime_error("disk on fire"); }
+        void FormKeyPress(char&) override { throw std::runtime_error("no such key"); }
+    } form;
+    testing::ScriptedDialogs dialogs;
+    form.Show();
+    form.Close();
+    EXPECT_TRUE(form.Visible());
+    SendKey(form.Window().client, Qt::Key_A, Qt::NoModifier, "a");
+    EXPECT_EQ(dialogs.asked, (std::vector<std::string>{"ShowMessage: disk on fire",
+                                                       "ShowMessage: no such key"}));
+    form.Hide();
 }
 
 TEST(Window, CaptionIsWindows1251)
