@@ -2,10 +2,12 @@
 // document against a small one.
 
 #include "model/rows.h"
+#include "platform/form_window.h"
 #include "view/form1.h"
 
 #include <QByteArray>
 #include <QApplication>
+#include <QPixmap>
 
 #include <benchmark/benchmark.h>
 
@@ -234,6 +236,18 @@ void BM_FormPaintLargestWindow(benchmark::State& state)
         form->FormPaint();
 }
 BENCHMARK(BM_FormPaintLargestWindow)->Unit(benchmark::kMillisecond);
+
+// What the screen costs on top: Qt paints the largest client area, which runs FormPaint and
+// puts the canvas on the widget.
+void BM_WidgetPaintLargestWindow(benchmark::State& state)
+{
+    auto form = FunctionsDocument(100);
+    QWidget* client = form->Window().client;
+    QPixmap target(client->size());
+    for (auto _ : state)
+        client->render(&target);
+}
+BENCHMARK(BM_WidgetPaintLargestWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillet

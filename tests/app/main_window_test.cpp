@@ -36,9 +36,10 @@ std::vector<std::string> ShownMenu(const TForm1& form)
     for (QAction* top : form.Window().menuBar->actions()) {
         lines.push_back(top->text().toStdString());
         for (QAction* item : top->menu()->actions()) {
-            std::string line = "  " + (item->isSeparator() ? "-" : item->text().toStdString());
+            std::string line = "  ";
+            line += item->isSeparator() ? "-" : item->text().toStdString();
             if (!item->shortcut().isEmpty())
-                line += " " + item->shortcut().toString().toStdString();
+                line += ' ' + item->shortcut().toString().toStdString();
             if (!item->isEnabled())
                 line += " (off)";
             lines.push_back(line);

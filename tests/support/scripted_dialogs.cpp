@@ -57,7 +57,9 @@ int ScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
     bool first = true;
     for (const auto& [flag, name] : names) {
         if (buttons & flag) {
-            entry += (first ? "" : " ") + std::string(name);
+            if (!first)
+                entry += ' ';
+            entry += name;
             first = false;
         }
     }
