@@ -9,7 +9,7 @@
 set -eu
 
 quillet=$1
-for tool in xvfb-run xauth xdotool import convert; do
+for tool in xvfb-run xauth xdotool import convert compare; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIPPED: $tool is missing (packages xvfb, xauth, xdotool, imagemagick)"
         exit 77
@@ -34,10 +34,17 @@ XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QUILLET="$quillet" \
             sleep 0.1
         done
         if [ -n "$window" ]; then
-            sleep 1  # let it paint
+            # The picture is complete once two screenshots in a row agree.
+            import -window root shot.png
+            for attempt in $(seq 20); do
+                sleep 0.3
+                import -window root next.png
+                differences=$(compare -metric AE shot.png next.png null: 2>&1 || true)
+                mv next.png shot.png
+                [ "$differences" = 0 ] && break
+            done
             xdotool getwindowname "$window" > title
             xdotool getwindowgeometry --shell "$window" > geometry
-            import -window root shot.png
         fi
         kill "$editor" 2>/dev/null || true
         wait "$editor" 2>/dev/null || true
