@@ -23,19 +23,19 @@ QString ApplicationTitle()
     return name.isEmpty() ? QStringLiteral("Quillet") : name;
 }
 
-// The filter's "description|pattern" pairs as Qt's name filters. The platform we follow
+// The filter's "label|pattern" pairs as Qt's name filters. The platform we follow
 // matches "*.*" against every name; here that is "*".
 QStringList NameFilters(const std::string& filter)
 {
     const QStringList parts = QStringFrom1251(filter).split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i].trimmed();
-        // Qt reads the patterns from the last parentheses of the description.
-        if (description.endsWith(')')) {
-            const qsizetype open = description.lastIndexOf('(');
+        QString label = parts[i].trimmed();
+        // Qt reads the patterns from the last parentheses of the label.
+        if (label.endsWith(')')) {
+            const qsizetype open = label.lastIndexOf('(');
             if (open >= 0)
-                description = description.left(open).trimmed();
+                label = label.left(open).trimmed();
         }
         QStringList patterns = parts[i + 1].split(';', Qt::SkipEmptyParts);
         for (QString& pattern : patterns) {
@@ -43,7 +43,7 @@ QStringList NameFilters(const std::string& filter)
             if (pattern == "*.*")
                 pattern = "*";
         }
-        filters << description + " (" + patterns.join(' ') + ")";
+        filters << label + " (" + patterns.join(' ') + ")";
     }
     return filters;
 }

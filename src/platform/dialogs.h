@@ -22,7 +22,7 @@ constexpr int mrCancel = 2;
 constexpr int mrYes = 6;
 constexpr int mrNo = 7;
 
-// The choice of a file by name. Filter lists "description|pattern" pairs joined by "|", as
+// The choice of a file by name. Filter lists "label|pattern" pairs joined by "|", as
 // "C Files (*.c)|*.c|All Files (*.*)|*.*"; FilterIndex counts them from 1. The open dialog
 // accepts names of files that do not exist, the save dialog names existing files without
 // asking, and neither adds an extension.
@@ -40,7 +40,7 @@ public:
     virtual bool Execute() = 0;
 };
 
-// The choices of a Filter as the file dialogs here list them: "description (patterns)", with
+// The choices of a Filter as the file dialogs here list them: "label (patterns)", with
 // "*.*", which matches every name where the program comes from, as "*".
 std::vector<std::string> FileDialogChoices(const std::string& filter);
 

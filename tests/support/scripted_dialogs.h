@@ -27,7 +27,7 @@ public:
 
     // What was asked, one entry a question, texts in UTF-8:
     //   "MessageDlg warning [Yes No Cancel]: text", "ShowMessage: text",
-    //   "Open: description|pattern|...", "Save: ...".
+    //   "Open: label|pattern|...", "Save: ...".
     std::vector<std::string> asked;
     // The filter and its preselected choice of the last file dialog shown.
     std::string lastFilter;
