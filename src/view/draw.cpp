@@ -39,6 +39,8 @@ void TForm1::DrawView()
 
     ScrollBar1.SetMax(CountRows(document.root) - 1);
     ScrollBar1.SetPosition(topRow);
+    // Whatever changed the horizontal offset redraws: the bar shows it from here.
+    ScrollBar2.SetPosition(scrollCol);
 
     const TRect area = Rect(0, 33, drawRight, drawBottom);
     Canvas.CopyRect(area, canvas, area);

@@ -1,0 +1,53 @@
+// Mouse presses: place the cursor, or open and close a block at its marker.
+
+#include "view/form1.h"
+
+#include <algorithm>
+
+namespace quillet {
+
+void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    (void)shift;
+    // Keys wait until the left button is let go, so that no key moves the cursor while a
+    // press is still placing it.
+    mouseHeld = 1;
+    const int row = (y - 32) / rowHeight + 1;
+    if (Form2 != nullptr)
+        Form2->SetVisible(false);
+    if (button == TMouseButton::mbRight || button == TMouseButton::mbMiddle)
+        return;
+    // Below the last row there is nothing to place the cursor on; above the first (only
+    // reachable when the tool bar does not take the press) neither.
+    if (row > rowCount || row < 1)
+        return;
+    const LinePos pos = rowTable[static_cast<std::size_t>(row)];
+    curNode = pos.node;
+    curLine = pos.line;
+    const int col = std::clamp((x - 2) / charWidth, 0, colCapacity);
+    cursorCol = col;
+    cursorRow = topRow + row - 1;
+
+    // The four cells left of the text hold the block's box and folder.
+    const int textColumn = TextColumn(*curNode);
+    const int column = scrollCol + col;
+    if (curNode->state != StateLeaf && curLine == curNode->strings.first &&
+        column > textColumn - 5 && column < textColumn) {
+        cursorCol = textColumn - scrollCol;
+        curNode->SetState(curNode->state == StateCollapsed ? StateExpanded : StateCollapsed);
+        // The caret and the status bar catch up at the next tick of the timer.
+        DrawView();
+        return;
+    }
+    DrawView();
+    RefreshCaret();
+}
+
+void TForm1::FormMouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    (void)shift, (void)x, (void)y;
+    if (button == TMouseButton::mbLeft)
+        mouseHeld = 0;
+}
+
+}  // namespace quillet
