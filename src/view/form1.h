@@ -117,6 +117,51 @@ public:
     void Timer1Timer();
     void ScrollBar1Scroll(TScrollCode scrollCode, int& scrollPos);
     void ScrollBar2Scroll(TScrollCode scrollCode, int& scrollPos);
+    void FormMouseWheelDown(TShiftState shift, TPoint mousePos, bool& handled) override;
+    void FormMouseWheelUp(TShiftState shift, TPoint mousePos, bool& handled) override;
+
+    // The mouse (view/mouse.cpp).
+    void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void FormMouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+
+    // The caret and the status bar (view/caret.cpp).
+    // Rewrites the five panels, then toggles the caret: erases it when it is shown, else
+    // draws it at the cursor, when the cursor is in view.
+    void UpdateStatusAndCaret();
+    // After a cursor move: erases the caret where it was, then draws it at the cursor and
+    // rewrites the status bar.
+    void RefreshCaret();
+    // The level of the block in whose part of the margin the cursor stands; the cursor
+    // block's own level when it is on the text or right of it.
+    int ColumnLevel() const;
+    // The number of the line at `pos` in the written source, counting the brace lines the
+    // writer adds and the lines of collapsed blocks; the first line of the document is 1.
+    int SourceLineNumber(LinePos pos);
+    // Makes row `row`, at `pos`, the last visible row: the rows above it fill the window.
+    // Sets topPos, topRow, bottomPos and bottomRow; the caller redraws.
+    void MakeLastVisibleRow(LinePos pos, int row);
+
+    // The keys (edit/cursor_keys.cpp): dispatch and cursor movement.
+    void FormKeyDown(std::uint16_t& key, TShiftState shift) override;
+    // Puts the rows and columns around a cursor that lies outside the window, and redraws.
+    // `col` is the cursor's column in its row, `e` where the row's text begins.
+    void BringIntoView(int col, int e);
+    void KeyUpArrow(int col, int e, int columnLevel);
+    void KeyDownArrow(int col, int e, int columnLevel);
+    void KeyLeftArrow(int col, int e);
+    void KeyRightArrow(int col, int e);
+    void KeyPageDown();
+    void KeyPageUp();
+    void KeyHome(int e);
+    void KeyEnd(int e);
+
+    // The editing keys (edit/editing_keys.cpp), reached through FormKeyDown with the values
+    // it computed before any change: `col` the cursor's column in its row, `e` where the
+    // row's text begins, `columnLevel` ColumnLevel().
+    void KeyDelete(int col, int e, int columnLevel);
+    void KeyEnter(int col, int e, int columnLevel);
+    void KeyBackspace(int col, int e, int columnLevel);
+    void FormKeyPress(char& key) override;
 
     // Drawing (view/draw.cpp).
     void DrawView();
@@ -131,7 +176,19 @@ public:
 private:
     int BaseX(int level) const;
     void GuideSegment(TColor color, int endY);
+    // Up and Down share all but the direction and the target level in the margin.
+    void MoveVertically(bool up, int col, int e, int columnLevel);
+    // After Left and Right: scrolls to a cursor that left the window, or moves the caret.
+    void FollowHorizontally(int e);
+    // Draws or erases the caret as UpdateStatusAndCaret's last steps.
+    void ToggleCaret();
+    // Writes the pixels saved from under the caret back where it was drawn.
+    void RestoreCaretPixels();
 };
+
+// The furthest column that Right takes the cursor to, and so the furthest the view scrolls
+// with it: the end of the horizontal scroll bar's range.
+constexpr int MaxCursorColumn = 1024;
 
 // The two windows of the program, set when the application creates them: the main window
 // and the About window, which a press on the main window hides.
