@@ -20,8 +20,9 @@
 namespace quillet {
 namespace {
 
-// C source of at least `lines` lines: functions with nested loops and conditions.
-std::string MakeSource(int lines)
+// C source of at least `lines` lines: functions with nested loops and conditions, or, when
+// `dense`, functions of long runs of statements, so that nearly every line is a row.
+std::string MakeSource(int lines, bool dense)
 {
     std::string text;
     int count = 0;
@@ -30,6 +31,13 @@ std::string MakeSource(int lines)
         text += '\n';
         ++count;
     };
+    for (int unit = 0; dense && count < lines; ++unit) {
+        line("static void fill_" + std::to_string(unit) + "(int *table)");
+        line("{");
+        for (int i = 0; i < 200; ++i)
+            line("    table[" + std::to_string(i) + "] = " + std::to_string(unit) + " * 3;");
+        line("}");
+    }
     for (int unit = 0; count < lines; ++unit) {
         line("/* Step " + std::to_string(unit) + " of the work. */");
         line("static int step_" + std::to_string(unit) + "(int count, const char *label)");
@@ -57,10 +65,10 @@ std::string MakeSource(int lines)
 // A window of the largest size showing the file with every block open: one row a line.
 class LargeFile {
 public:
-    explicit LargeFile(int lines)
+    LargeFile(int lines, bool dense)
     {
         const std::string path = "/tmp/quillet_navigation_bench.c";
-        std::ofstream(path, std::ios::binary) << MakeSource(lines);
+        std::ofstream(path, std::ios::binary) << MakeSource(lines, dense);
         form.AfterConstruction();
         form.OpenFile(path);
         std::remove(path.c_str());
@@ -103,17 +111,19 @@ public:
     int rows = 0;
 };
 
-LargeFile& File()
+// Argument 0: the file of nested functions; 1: the dense one.
+LargeFile& File(const benchmark::State& state)
 {
-    static LargeFile file(250000);
-    return file;
+    static LargeFile nested(250000, false);
+    static LargeFile dense(250000, true);
+    return state.range(0) == 0 ? nested : dense;
 }
 
 // Down at the window's last row: the view scrolls one row and redraws; the timer's next
 // tick brings the status bar and the caret.
 void BM_DownScrollsNearTheEnd(benchmark::State& state)
 {
-    LargeFile& file = File();
+    LargeFile& file = File(state);
     file.Show(file.rows - 3000, 60, 10);
     for (auto _ : state) {
         if (file.form.cursorRow == file.rows)
@@ -121,15 +131,14 @@ void BM_DownScrollsNearTheEnd(benchmark::State& state)
         file.Key(VK_DOWN);
         file.form.Timer1Timer();
     }
-    state.counters["rows"] = file.rows;
 }
-BENCHMARK(BM_DownScrollsNearTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DownScrollsNearTheEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Right inside the window near the end of the file: the caret moves and the status bar,
 // with the line number, is written twice (erase, then draw).
 void BM_RightNearTheEnd(benchmark::State& state)
 {
-    LargeFile& file = File();
+    LargeFile& file = File(state);
     file.Show(file.rows - 100, 30, 10);
     for (auto _ : state) {
         if (file.form.cursorCol >= 150)
@@ -137,12 +146,12 @@ void BM_RightNearTheEnd(benchmark::State& state)
         file.Key(VK_RIGHT);
     }
 }
-BENCHMARK(BM_RightNearTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RightNearTheEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Page Down in the middle of the file, then the timer's tick.
 void BM_PageDownInTheMiddle(benchmark::State& state)
 {
-    LargeFile& file = File();
+    LargeFile& file = File(state);
     file.Show(file.rows / 2, 30, 10);
     for (auto _ : state) {
         if (file.form.topRow > file.rows - 200)
@@ -151,12 +160,12 @@ void BM_PageDownInTheMiddle(benchmark::State& state)
         file.form.Timer1Timer();
     }
 }
-BENCHMARK(BM_PageDownInTheMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageDownInTheMiddle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One wheel step near the end, with the cursor in view, then the timer's tick.
 void BM_WheelStepNearTheEnd(benchmark::State& state)
 {
-    LargeFile& file = File();
+    LargeFile& file = File(state);
     file.Show(file.rows - 3000, 30, 10);
     bool handled = false;
     for (auto _ : state) {
@@ -166,12 +175,12 @@ void BM_WheelStepNearTheEnd(benchmark::State& state)
         file.form.Timer1Timer();
     }
 }
-BENCHMARK(BM_WheelStepNearTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WheelStepNearTheEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The vertical scroll bar dragged from the top to the last row, then the timer's tick.
 void BM_ScrollBarToTheEnd(benchmark::State& state)
 {
-    LargeFile& file = File();
+    LargeFile& file = File(state);
     for (auto _ : state) {
         state.PauseTiming();
         file.Show(1, 30, 10);
@@ -180,18 +189,19 @@ void BM_ScrollBarToTheEnd(benchmark::State& state)
         file.form.ScrollBar1.Scroll(TScrollCode::scTrack, position);
         file.form.Timer1Timer();
     }
+    state.counters["rows"] = file.rows;
 }
-BENCHMARK(BM_ScrollBarToTheEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollBarToTheEnd)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The status bar alone with the cursor on the file's last line.
 void BM_StatusOnTheLastLine(benchmark::State& state)
 {
-    LargeFile& file = File();
+    LargeFile& file = File(state);
     file.Show(file.rows - 59, 60, 10);
     for (auto _ : state)
         file.form.UpdateStatusAndCaret();
 }
-BENCHMARK(BM_StatusOnTheLastLine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatusOnTheLastLine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillet
