@@ -21,12 +21,12 @@ namespace {
 using testing::BuildTree;
 using testing::SubAt;
 
-// Caches the counts of every node, from the bottom up, as a view that counts rows would. The
-// source line count only has to be known here, not right.
+// Caches the counts of every node, from the bottom up, as a view that counts rows would: a
+// body's source lines include its two brace lines.
 void FillCaches(Node& node)
 {
     int rows = node.strings.count;
-    int sourceLines = node.strings.count;
+    int sourceLines = node.strings.count + (node.count > 0 ? 2 : 0);
     for (int i = 1; i <= node.count; ++i) {
         Node* sub = SubAt(node, i);
         FillCaches(*sub);
