@@ -340,6 +340,8 @@ void CompareEverything(Node& root, RandomTrees& trees)
         ASSERT_EQ(SourceLineNumber(*pos.node, *pos.line), WalkedSourceLineNumber(root, pos.line))
             << pos.line->text;
     }
+    // Everything counted, so that the next change has every count to keep exact.
+    CountSourceLines(root);
     int rows = CountRows(root) - 1;
     for (int n = 0; n <= rows + 1; ++n)
         ASSERT_EQ(RowAt(root, n), WalkedRowAt(root, n)) << "row " << n;
