@@ -29,6 +29,15 @@ std::uint8_t KindOfClass(int lineClass)
     }
 }
 
+}  // namespace
+
+std::uint8_t KindOfLine(const StringOfNode& firstLine)
+{
+    return KindOfClass(ClassifyLine(firstLine));
+}
+
+namespace {
+
 bool IsCleanLeaf(const Node& node)
 {
     return node.count == 0 && node.state == StateLeaf && node.curSub == &node &&
@@ -62,33 +71,6 @@ void AppendEmptyLine(StringsOfNode& lines)
 Text After(const Text& text, int column)
 {
     return text.substr(static_cast<size_t>(column));
-}
-
-enum class Group { Complete, RunsPast, OpenBrace, CloseBrace, Other };
-
-Group GroupOf(int result)
-{
-    switch (result) {
-    case ScanBlank:
-    case ScanDirective:
-    case ScanLabel:
-    case ScanLineComment:
-    case ScanComment:
-    case ScanSemicolon:
-    case ScanOpenLiteral:
-        return Group::Complete;
-    case ScanDirectiveOpen:
-    case ScanOpenComment:
-    case ScanRunsOut:
-    case ScanLiteralRunsOut:
-        return Group::RunsPast;
-    case ScanOpenBrace:
-        return Group::OpenBrace;
-    case ScanCloseBrace:
-        return Group::CloseBrace;
-    default:
-        return Group::Other;
-    }
 }
 
 // How a body that a closing brace has just ended is to be closed, read from `rest`, the text
@@ -127,6 +109,31 @@ std::uint8_t TakeCloser(StringsOfNode& rest)
 
 }  // namespace
 
+ScanGroup GroupOfScan(int result)
+{
+    switch (result) {
+    case ScanBlank:
+    case ScanDirective:
+    case ScanLabel:
+    case ScanLineComment:
+    case ScanComment:
+    case ScanSemicolon:
+    case ScanOpenLiteral:
+        return ScanGroup::Complete;
+    case ScanDirectiveOpen:
+    case ScanOpenComment:
+    case ScanRunsOut:
+    case ScanLiteralRunsOut:
+        return ScanGroup::RunsPast;
+    case ScanOpenBrace:
+        return ScanGroup::OpenBrace;
+    case ScanCloseBrace:
+        return ScanGroup::CloseBrace;
+    default:
+        return ScanGroup::Other;
+    }
+}
+
 void DetachBody(Node& n)
 {
     Node& parent = *n.parent;
@@ -157,11 +164,11 @@ void Analyse(Node& start)
         StringOfNode* const line = scanLine;
         const int column = scanCol;
         const int lineIndex = scanLineIndex;
-        n->kind = KindOfClass(ClassifyLine(*n->strings.first));
+        n->kind = KindOfLine(*n->strings.first);
         n->colorIndex = n->ColorIndex();
 
-        switch (GroupOf(result)) {
-        case Group::Complete: {
+        switch (GroupOfScan(result)) {
+        case ScanGroup::Complete: {
             const int length = static_cast<int>(line->text.size());
             if (IsLastLine(line)) {
                 int restClass = ClassifyText(After(line->text, column));
@@ -202,7 +209,7 @@ void Analyse(Node& start)
             break;
         }
 
-        case Group::RunsPast:
+        case ScanGroup::RunsPast:
             if (n->count == 0 && n->next != n) {
                 if (!IsCleanLeaf(*n))
                     Fatal("Fatal error \u21162 function Analyse");
@@ -234,7 +241,7 @@ void Analyse(Node& start)
             }
             return;
 
-        case Group::OpenBrace: {
+        case ScanGroup::OpenBrace: {
             if (n->count > 0)
                 DetachBody(*n);
             n->closer = CloseByKind;
@@ -258,7 +265,7 @@ void Analyse(Node& start)
             break;
         }
 
-        case Group::CloseBrace: {
+        case ScanGroup::CloseBrace: {
             // A brace in a top-level block would close the root's body: the document has
             // no such brace, so it is ignored like one at or below the floor.
             if (n->count > 0 || n->level <= levelFloor || parent->IsRoot()) {
@@ -306,7 +313,7 @@ void Analyse(Node& start)
             break;
         }
 
-        case Group::Other:
+        case ScanGroup::Other:
             return;
         }
     }

@@ -15,6 +15,19 @@ extern int levelFloor;
 // or deleted: callers find their way back through the tree, not through `n`.
 void Analyse(Node& n);
 
+// What the analyses do with a scan result.
+enum class ScanGroup {
+    Complete,    // the statement ends within the block's lines
+    RunsPast,    // it goes on past the block's last line
+    OpenBrace,   // a body opens
+    CloseBrace,  // a body closes
+    Other,
+};
+ScanGroup GroupOfScan(int result);
+
+// A block's kind, from the class of its first line.
+std::uint8_t KindOfLine(const StringOfNode& firstLine);
+
 // Moves n's sub-nodes, with its state, kind and closer, into a new sibling right after `n`
 // that has one empty line. `n` keeps its lines and becomes a leaf.
 void DetachBody(Node& n);

@@ -46,10 +46,10 @@ StringsOfNode::~StringsOfNode()
     delete first;
 }
 
-void StringsOfNode::CountChanged()
+void StringsOfNode::CountChanged(int added)
 {
     if (owner != nullptr)
-        owner->ForgetCounts();
+        owner->AdjustCounts(added, added);
 }
 
 void StringsOfNode::AddBeforeString()
@@ -73,7 +73,7 @@ void StringsOfNode::AddBeforeString()
         current = line;
     }
     ++count;
-    CountChanged();
+    CountChanged(1);
 }
 
 void StringsOfNode::AddAfterString()
@@ -97,7 +97,7 @@ void StringsOfNode::AddAfterString()
         current = line;
     }
     ++count;
-    CountChanged();
+    CountChanged(1);
 }
 
 void StringsOfNode::DeleteString()
@@ -142,7 +142,7 @@ void StringsOfNode::DeleteString()
     delete old;
     --count;
     current = successor;
-    CountChanged();
+    CountChanged(-1);
 }
 
 void StringsOfNode::ClearStrings()
@@ -201,8 +201,8 @@ void StringsOfNode::MoveTailTo(StringOfNode* from, int moved, StringsOfNode& des
 
     count -= moved;
     destination.count += moved;
-    CountChanged();
-    destination.CountChanged();
+    CountChanged(-moved);
+    destination.CountChanged(moved);
     if (TreeObserver* observer = CurrentTreeObserver())
         observer->LinesMoved(*this, destination, *from, *movedLast);
 }
@@ -232,8 +232,8 @@ void StringsOfNode::MoveHeadTo(StringOfNode* upTo, int moved, StringsOfNode& des
 
     count -= moved;
     destination.count += moved;
-    CountChanged();
-    destination.CountChanged();
+    CountChanged(-moved);
+    destination.CountChanged(moved);
     if (TreeObserver* observer = CurrentTreeObserver())
         observer->LinesMoved(*this, destination, *movedFirst, *movedLast);
 }
@@ -252,13 +252,14 @@ void StringsOfNode::TakeAllFrom(StringsOfNode& source)
     movedFirst->prev = last;
     last = movedLast;
     current = last;
-    count += source.count;
+    const int moved = source.count;
+    count += moved;
 
     source.first = source.last = source.current = new StringOfNode;
     source.count = 1;
 
-    CountChanged();
-    source.CountChanged();
+    CountChanged(moved);
+    source.CountChanged(1 - moved);
     if (TreeObserver* observer = CurrentTreeObserver())
         observer->LinesMoved(source, *this, *movedFirst, *movedLast);
 }

@@ -16,7 +16,7 @@ public:
     StringOfNode* current;  // where the next insertion or deletion happens; one of our lines
 
     // The block that holds this list, or nullptr for a free-standing list. Changes in the
-    // number of lines make the block forget its cached row counts.
+    // number of lines go into the block's cached counts.
     Node* owner = nullptr;
 
     StringsOfNode();
@@ -52,7 +52,7 @@ public:
     StringOfNode* LineAt(int index) const;
 
 private:
-    void CountChanged();
+    void CountChanged(int added);
 };
 
 }  // namespace quillet

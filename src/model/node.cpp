@@ -1,6 +1,7 @@
 #include "model/node.h"
 
 #include "model/integrity.h"
+#include "model/rows.h"
 #include "model/tree_observer.h"
 
 #include <memory>
@@ -17,6 +18,25 @@ namespace {
 }
 
 TreeObserver* treeObserver = nullptr;
+
+// The rows and the source lines of `node`'s subtree, from its cache or, where nothing below it
+// counts, from its lines; -1 when neither tells.
+int RowsOf(const Node& node)
+{
+    if (node.count == 0 || node.state != StateExpanded)
+        return node.strings.count;
+    return node.rowsCache;
+}
+
+int SourceLinesOf(const Node& node)
+{
+    return node.count == 0 ? node.strings.count : node.sourceLinesCache;
+}
+
+std::optional<int> Known(int count)
+{
+    return count >= 0 ? std::optional<int>(count) : std::nullopt;
+}
 
 }  // namespace
 
@@ -67,12 +87,56 @@ void Node::ForgetCounts()
     }
 }
 
+void Node::ChangeCounts(std::optional<int> rows, std::optional<int> sourceLines)
+{
+    bool rowsGo = !rows || *rows != 0;
+    bool sourceGo = !sourceLines || *sourceLines != 0;
+    for (Node* node = this; rowsGo || sourceGo; node = node->parent) {
+        if (rowsGo) {
+            if (node->rowsCache < 0)
+                rowsGo = false;
+            else
+                node->rowsCache = rows ? node->rowsCache + *rows : -1;
+        }
+        if (sourceGo) {
+            if (node->sourceLinesCache < 0)
+                sourceGo = false;
+            else
+                node->sourceLinesCache = sourceLines ? node->sourceLinesCache + *sourceLines : -1;
+        }
+        if (node->parent == node)
+            break;
+        // A collapsed block's rows are its lines alone.
+        if (node->parent->state != StateExpanded)
+            rowsGo = false;
+    }
+}
+
+void Node::AdjustCounts(int rows, int sourceLines)
+{
+    ChangeCounts(rows, sourceLines);
+}
+
 void Node::SetState(std::uint8_t newState)
 {
     if (state == newState)
         return;
+    const bool wasShown = state == StateExpanded && count > 0;
+    const bool nowShown = newState == StateExpanded && count > 0;
     state = newState;
-    ForgetCounts();
+    if (wasShown == nowShown || rowsCache < 0)
+        return;
+    int subRows = 0;
+    if (wasShown) {
+        subRows = -(rowsCache - strings.count);
+    } else {
+        // The sub-nodes' rows now count here: take those not known yet (a block being
+        // unfolded), rather than forgetting the counts of every block above.
+        Node* sub = firstSub;
+        for (int i = 0; i < count; ++i, sub = sub->next)
+            subRows += CountRows(*sub);
+    }
+    ChangeCounts(subRows, 0);
 }
 
 int Node::ColorIndex() const
@@ -142,8 +206,28 @@ void Node::CheckCanLinkBefore(const char* operation, int offset) const
     }
 }
 
+void Node::CountLinked(Node& sub, bool wasLeaf)
+{
+    if (rowsCache < 0 && sourceLinesCache < 0)
+        return;  // nothing above counts this subtree
+    // Counts that need nothing below the new sub-node, so that the rule of cached counts
+    // holds for it.
+    if (sub.rowsCache < 0 && (sub.count == 0 || sub.state != StateExpanded))
+        sub.rowsCache = sub.strings.count;
+    if (sub.sourceLinesCache < 0 && sub.count == 0)
+        sub.sourceLinesCache = sub.strings.count;
+    std::optional<int> rows = 0;
+    if (state == StateExpanded)
+        rows = Known(sub.rowsCache);
+    std::optional<int> sourceLines = Known(sub.sourceLinesCache);
+    if (sourceLines && wasLeaf)
+        *sourceLines += 2;  // the braces of the new body
+    ChangeCounts(rows, sourceLines);
+}
+
 void Node::LinkAfter(Node* node)
 {
+    const bool wasLeaf = count == 0;
     node->parent = this;
     if (count == 0) {
         node->prev = node->next = node;
@@ -163,11 +247,12 @@ void Node::LinkAfter(Node* node)
     }
     curSub = node;
     ++count;
-    ForgetCounts();
+    CountLinked(*node, wasLeaf);
 }
 
 void Node::LinkBefore(Node* node)
 {
+    const bool wasLeaf = count == 0;
     node->parent = this;
     if (count == 0) {
         node->prev = node->next = node;
@@ -187,7 +272,7 @@ void Node::LinkBefore(Node* node)
     }
     curSub = node;
     ++count;
-    ForgetCounts();
+    CountLinked(*node, wasLeaf);
 }
 
 void Node::AddBeforeSubNode()
@@ -236,6 +321,15 @@ void Node::CheckCurSubRemovable(const char* operation) const
 Node* Node::UnlinkCurSub()
 {
     Node* x = curSub;
+    std::optional<int> rows = 0;
+    if (state == StateExpanded) {
+        rows = Known(RowsOf(*x));
+        if (rows)
+            *rows = -*rows;
+    }
+    std::optional<int> sourceLines = Known(SourceLinesOf(*x));
+    if (sourceLines)
+        *sourceLines = -(*sourceLines + (count == 1 ? 2 : 0));
     Node* successor;
     if (count == 1) {
         firstSub = lastSub = this;
@@ -258,17 +352,23 @@ Node* Node::UnlinkCurSub()
     x->prev = x->next = x;
     curSub = successor;
     --count;
-    ForgetCounts();
+    ChangeCounts(rows, sourceLines);
     return x;
 }
 
 // Deletes the subtree from the bottom up, so that a deep tree costs no stack.
 void Node::DestroyTree(Node* top)
 {
+    // Cut off from the tree, and with nothing counted, the subtree's own unlinking touches no
+    // count and climbs no further than one block.
+    top->parent = top;
     Node* node = top;
     for (;;) {
-        while (node->count > 0)
+        node->rowsCache = node->sourceLinesCache = -1;
+        while (node->count > 0) {
             node = node->lastSub;
+            node->rowsCache = node->sourceLinesCache = -1;
+        }
         if (node == top)
             break;
         Node* parent = node->parent;
@@ -291,6 +391,9 @@ void Node::DeleteSubNode()
 
 void Node::ClearSubNodes()
 {
+    // A cleared document is built anew from scratch: its counts are taken once afterwards.
+    if (count > 0 && IsRoot())
+        ForgetCounts();
     while (count > 0)
         DeleteSubNode();
 }
@@ -299,6 +402,10 @@ Node& Node::operator=(const Node& source)
 {
     if (&source == this)
         return *this;
+    // A copy is built up block by block; the copy's counts, and those above it, are taken
+    // afresh when next asked rather than kept at every step, which would climb the whole
+    // depth at every block of a deep copy.
+    ForgetCounts();
     // Copies level by level with a work list instead of recursion: trees can be deep.
     std::vector<std::pair<Node*, const Node*>> work{{this, &source}};
     while (!work.empty()) {
@@ -316,11 +423,10 @@ Node& Node::operator=(const Node& source)
         }
         if (target->state == StateLeaf && from->state != StateLeaf)
             Fatal("Fatal error \u21161 in function Node::operator=");
-        target->state = from->state;
+        target->SetState(from->state);
         target->kind = from->kind;
         target->closer = from->closer;
         target->colorIndex = target->ColorIndex();
-        target->ForgetCounts();
     }
     return *this;
 }
@@ -378,6 +484,18 @@ void Node::MoveSubNodesTo(Node& destination)
         if (ancestor->parent == ancestor)
             break;
     }
+    // What the body takes away from here and brings there, the two brace lines included.
+    std::optional<int> rowsLost = 0;
+    if (state == StateExpanded)
+        rowsLost = rowsCache >= 0 ? std::optional<int>(strings.count - rowsCache) : std::nullopt;
+    int bodySource = sourceLinesCache >= 0 ? sourceLinesCache - strings.count : -1;
+    if (bodySource < 0 && destination.sourceLinesCache >= 0) {
+        bodySource = 2;
+        const Node* counted = firstSub;
+        for (int i = 0; i < count && bodySource >= 0; ++i, counted = counted->next)
+            bodySource = counted->sourceLinesCache < 0 ? -1 : bodySource + SourceLinesOf(*counted);
+    }
+
     Node* sub = firstSub;
     for (int i = 0; i < count; ++i) {
         if (sub->parent != this || (i + 1 < count && (sub->next == sub || sub->next->prev != sub)))
@@ -396,13 +514,13 @@ void Node::MoveSubNodesTo(Node& destination)
     destination.count = count;
     destination.state = StateCollapsed;
     destination.colorIndex = destination.ColorIndex();
-    destination.ForgetCounts();
+    destination.ChangeCounts(0, Known(bodySource));
 
     firstSub = lastSub = curSub = this;
     count = 0;
     state = StateLeaf;
     colorIndex = ColorIndex();
-    ForgetCounts();
+    ChangeCounts(rowsLost, bodySource >= 0 ? std::optional<int>(-bodySource) : std::nullopt);
 }
 
 }  // namespace quillet

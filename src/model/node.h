@@ -3,6 +3,7 @@
 #include "model/line_list.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace quillet {
 
@@ -44,11 +45,15 @@ public:
     std::uint8_t kind;      // KindPlain to KindSwitch
     std::uint8_t closer = CloseByKind;  // how the writer closes the body
 
-    // Cached counts over this subtree, -1 when not known. Any change of the number of lines
-    // or sub-nodes, or of the state, forgets them here and in every ancestor. Forgetting stops
-    // at the first node with nothing cached, so cache a count only where the counts it is made
-    // of are cached too: the rows of every sub-node of an expanded node, the source lines of
-    // every sub-node. CheckTree reports a count cached otherwise.
+    // Cached counts over this subtree, -1 when not known. Every change of the number of lines
+    // or sub-nodes, or of the state, keeps them exact here and in every ancestor: it adds the
+    // difference where that is known, and forgets the counts where it is not (a subtree moved
+    // in whose counts were never taken), when a block is copied over, and when the root is
+    // cleared (what is built anew is counted once, when the view asks, not at every step).
+    // Both stop at the first node whose count is not known, so cache a count only where the
+    // counts it is made of are cached too: the rows of every sub-node of an expanded node,
+    // the source lines of every sub-node. CheckTree reports a count cached otherwise, or a
+    // wrong one.
     int rowsCache = -1;         // rows shown for this subtree (its lines, and expanded subs)
     int sourceLinesCache = -1;  // lines this subtree takes in the written source
 
@@ -82,7 +87,16 @@ public:
     // Forgets the cached counts of this node and its ancestors.
     void ForgetCounts();
 
+    // This node's subtree has gained `rows` rows and `sourceLines` source lines (either may be
+    // negative): adds them to the known counts here and in the ancestors whose counts hold
+    // this node's.
+    void AdjustCounts(int rows, int sourceLines);
+
 private:
+    // Adds each difference that is known, forgets each count whose difference is not (an
+    // empty optional), here and up the ancestors that hold it.
+    void ChangeCounts(std::optional<int> rows, std::optional<int> sourceLines);
+    void CountLinked(Node& sub, bool wasLeaf);
     void CheckCurSubRemovable(const char* operation) const;
     Node* UnlinkCurSub();
     void CheckCanLinkAfter(const char* operation, int offset = 0) const;

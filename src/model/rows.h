@@ -28,6 +28,37 @@ LinePos PrevRow(LinePos pos);
 // and their siblings. The tree's structure is not changed.
 int CountRows(Node& node);
 
+// The lines that `node`'s subtree takes in the written source, collapsed blocks included:
+// its own lines and, when it has sub-nodes, one line for each brace and the source lines of
+// each sub-node. Cached in sourceLinesCache on every block it visits, as CountRows caches rows.
+int CountSourceLines(Node& node);
+
+// The following answer exactly what walking NextRow (or the source-line walk) from the
+// document's start would, without the walk: they add up cached counts along the path from the
+// root, so they cost the depth times the siblings passed on the way, each level walking from
+// whichever end of its siblings is nearer.
+
+// Row `number` of the document under `root` (expanded, as the document keeps it): what
+// NextRow applied `number` times to (root, root's first line) gives. The root's line for 0;
+// the null pair when the document has fewer rows.
+LinePos RowAt(Node& root, int number);
+
+// The absolute row number of `pos`: what RowAt would have to be given to return it. 0 for the
+// root's line, for a line that is not a row (inside a collapsed block) and for the null pair.
+int RowNumber(LinePos pos);
+
+// How many NextRow steps lead from `from` to `to`, both real positions of one tree, or -1
+// when the walk from `from` ends without meeting `to` (it lies above, or out of the walk's
+// way inside a collapsed block). `from` need not be a row itself.
+int RowSteps(LinePos from, LinePos to);
+
+// The number of `line` (one of `node`'s) when the whole tree is counted as the source it
+// stands for: each block's lines, then, for a block with sub-nodes, an opening-brace line, its
+// sub-nodes and a closing-brace line. Collapsed blocks count as well; the empty first line of
+// a block with sub-nodes counts too. The first line of the first top-level block is 1 and the
+// root's first line is -1.
+int SourceLineNumber(Node& node, const StringOfNode& line);
+
 // The absolute column where the text of `node`'s rows begins: 2 * level + 2, except 0 for a
 // top-level block without sub-nodes, which has no marker in front of it.
 int TextColumn(const Node& node);

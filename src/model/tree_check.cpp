@@ -16,17 +16,23 @@ std::string Describe(const Node& node)
 }
 
 // Node::ForgetCounts stops climbing at the first node with nothing cached, which is sound only
-// while no count is cached above a block whose own count it is made of. Rows, whose meaning
-// is fixed, are checked for their value too; the links have been checked already.
+// while no count is cached above a block whose own count it is made of. Both counts are
+// checked for their value too; the links have been checked already.
 std::string CheckCachedCounts(const Node& node)
 {
     bool rowsFromSubNodes = node.rowsCache >= 0 && node.state == StateExpanded;
     int rows = node.strings.count;
+    // Its lines, and for a body the two brace lines and the source of every sub-node.
+    int sourceLines = node.strings.count + (node.count > 0 ? 2 : 0);
     const Node* sub = node.firstSub;
     for (int i = 1; i <= node.count; ++i, sub = sub->next) {
-        if (node.sourceLinesCache >= 0 && sub->sourceLinesCache < 0)
-            return Describe(node) + ": source line count cached, but not that of sub-node " +
-                   std::to_string(i);
+        if (node.sourceLinesCache >= 0) {
+            if (sub->sourceLinesCache < 0)
+                return Describe(node) +
+                       ": source line count cached, but not that of sub-node " +
+                       std::to_string(i);
+            sourceLines += sub->sourceLinesCache;
+        }
         if (rowsFromSubNodes) {
             if (sub->rowsCache < 0)
                 return Describe(node) + ": row count cached, but not that of sub-node " +
@@ -37,6 +43,10 @@ std::string CheckCachedCounts(const Node& node)
     if (node.rowsCache >= 0 && node.rowsCache != rows)
         return Describe(node) + ": cached row count " + std::to_string(node.rowsCache) +
                " instead of " + std::to_string(rows);
+    if (node.sourceLinesCache >= 0 && node.sourceLinesCache != sourceLines)
+        return Describe(node) + ": cached source line count " +
+               std::to_string(node.sourceLinesCache) + " instead of " +
+               std::to_string(sourceLines);
     return {};
 }
 

@@ -21,12 +21,12 @@ namespace {
 using testing::BuildTree;
 using testing::SubAt;
 
-// Caches the counts of every node, from the bottom up, as a view that counts rows would. The
-// source line count only has to be known here, not right.
+// Caches the counts of every node, from the bottom up, as a view that counts rows would: a
+// body's source lines include its two brace lines.
 void FillCaches(Node& node)
 {
     int rows = node.strings.count;
-    int sourceLines = node.strings.count;
+    int sourceLines = node.strings.count + (node.count > 0 ? 2 : 0);
     for (int i = 1; i <= node.count; ++i) {
         Node* sub = SubAt(node, i);
         FillCaches(*sub);
@@ -53,8 +53,9 @@ const char* const cacheTree = "Plain open \"a\"\n"
 
 struct CacheCase {
     const char* change;
-    std::vector<std::string> forgotten;  // first lines of the nodes that lose their counts
+    std::vector<std::string> recounted;  // first lines of the nodes whose counts change
     std::function<void(Node& root)> apply;
+    bool forgets = false;  // the counts are forgotten rather than kept
 };
 
 Node* Find(Node& root, const std::string& firstLine)
@@ -71,7 +72,7 @@ Node* Find(Node& root, const std::string& firstLine)
     return nullptr;
 }
 
-TEST(CachedCounts, AreForgottenUpTheWholeAncestorChain)
+TEST(CachedCounts, StayExactUpTheWholeAncestorChain)
 {
     const std::vector<std::string> chainOfC = {"c", "b", "a", ""};
     const CacheCase cases[] = {
@@ -95,7 +96,8 @@ TEST(CachedCounts, AreForgottenUpTheWholeAncestorChain)
          }},
         {"state changed", {"b", "a", ""},
          [](Node& root) { Find(root, "b")->SetState(StateCollapsed); }},
-        {"block copied", chainOfC, [](Node& root) { *Find(root, "c") = *Find(root, "f"); }},
+        {"block copied", chainOfC, [](Node& root) { *Find(root, "c") = *Find(root, "f"); },
+         true},
         {"lines moved between blocks", {"c", "b", "a", "", "g", "f"},
          [](Node& root) {
              Node* c = Find(root, "c");
@@ -117,23 +119,54 @@ TEST(CachedCounts, AreForgottenUpTheWholeAncestorChain)
         BuildTree(root, cacheTree);
         FillCaches(root);
         ASSERT_EQ(CheckTree(root), "");
-        std::vector<Node*> forgotten;
-        for (const std::string& line : c.forgotten)
-            forgotten.push_back(Find(root, line));
+        std::vector<Node*> recounted;
+        for (const std::string& line : c.recounted)
+            recounted.push_back(Find(root, line));
         std::vector<Node*> kept;
         for (const char* line : {"d", "e"})
             kept.push_back(Find(root, line));
 
         c.apply(root);
 
-        for (size_t i = 0; i < forgotten.size(); ++i) {
-            EXPECT_EQ(forgotten[i]->rowsCache, -1) << c.change << ": " << c.forgotten[i];
-            EXPECT_EQ(forgotten[i]->sourceLinesCache, -1) << c.change << ": " << c.forgotten[i];
+        // Still known, and CheckTree below finds them exact: nothing has to count the
+        // siblings of the changed blocks again. A copy is counted afresh.
+        for (size_t i = 0; i < recounted.size(); ++i) {
+            EXPECT_EQ(recounted[i]->rowsCache < 0, c.forgets) << c.change << ": "
+                                                              << c.recounted[i];
+            EXPECT_EQ(recounted[i]->sourceLinesCache < 0, c.forgets) << c.change << ": "
+                                                                     << c.recounted[i];
         }
         for (Node* node : kept)
             EXPECT_TRUE(Cached(*node)) << c.change << ": unrelated blocks keep their counts";
         EXPECT_EQ(CheckTree(root), "") << c.change;
     }
+}
+
+TEST(CachedCounts, AreForgottenWhenTheRootIsClearedAndTakenAgainAfterwards)
+{
+    // A document built anew is counted once, when asked, not at every step of building it.
+    Node root;
+    BuildTree(root, cacheTree);
+    FillCaches(root);
+    root.ClearSubNodes();
+    EXPECT_EQ(root.rowsCache, -1);
+    EXPECT_EQ(root.sourceLinesCache, -1);
+    BuildTree(root, cacheTree);
+    EXPECT_FALSE(Cached(*Find(root, "c")));
+    EXPECT_EQ(CheckTree(root), "");
+}
+
+TEST(CachedCounts, AFoldedBlockThatIsUnfoldedCountsItsSubBlocks)
+{
+    Node root;
+    BuildTree(root, cacheTree);
+    Node* f = Find(root, "f");
+    FillCaches(root);
+    f->firstSub->rowsCache = -1;  // a collapsed block's rows do not need its sub-nodes'
+    ASSERT_EQ(CheckTree(root), "");
+    f->SetState(StateExpanded);
+    EXPECT_EQ(root.rowsCache, 9);  // the root's line, a, b, c, c2, d, e, f, g
+    EXPECT_EQ(CheckTree(root), "");
 }
 
 TEST(CachedCounts, ACountCachedAboveAnUncachedBlockIsReported)

@@ -1,0 +1,211 @@
+#include "model/reanalyse.h"
+
+#include "model/analyse.h"
+#include "model/scanner.h"
+
+namespace quillet {
+
+namespace {
+
+bool IsLastLine(const StringOfNode* line)
+{
+    return line->next == line;
+}
+
+// Text after the 1-based column `column`.
+Text After(const Text& text, int column)
+{
+    return text.substr(static_cast<size_t>(column));
+}
+
+// Whether `line` comes after `mark` in their list. Walks from `line` both ways at once, so
+// that it costs the distance to `mark` or to the nearer end of the list, not the list.
+bool ComesAfter(const StringOfNode* line, const StringOfNode* mark)
+{
+    if (line == mark)
+        return false;
+    const StringOfNode* back = line;
+    const StringOfNode* ahead = line;
+    for (;;) {
+        if (back->prev == back)
+            return false;
+        back = back->prev;
+        if (back == mark)
+            return true;
+        if (ahead->next == ahead)
+            return true;
+        ahead = ahead->next;
+        if (ahead == mark)
+            return false;
+    }
+}
+
+void DeleteFirstLine(StringsOfNode& lines)
+{
+    lines.current = lines.first;
+    lines.DeleteString();
+}
+
+}  // namespace
+
+int RowNumberOf(const ViewCursor& view, Node& node, StringOfNode& line)
+{
+    if (view.topPos.IsNull())
+        return 0;
+    int steps = RowSteps(view.topPos, {&node, &line});
+    return steps < 0 ? 0 : view.topRow + steps;
+}
+
+// Each step that would end by re-analysing the block that received the rest goes on with
+// that block in this loop instead, so that a line of many statements costs no stack.
+void Reanalyse(ViewCursor& view, Node& start)
+{
+    // The cursor's place in the text of its line, counted from the text's start. It is what
+    // the cursor keeps; the column follows from it at the end, against the text column of the
+    // block the cursor is in then (a top-level block's text moves when it gains or loses a
+    // body).
+    int textPlace = view.scrollCol + view.cursorCol - TextColumn(*view.curNode);
+    Node* n = &start;
+    for (bool again = true; again;) {
+        again = false;
+        Node* parent = n->parent;
+        const int result = ScanStatement(n->strings);
+        StringOfNode* const line = scanLine;
+        const int column = scanCol;
+        const int lineIndex = scanLineIndex;
+        const int length = static_cast<int>(line->text.size());
+        n->kind = KindOfLine(*n->strings.first);
+        n->colorIndex = n->ColorIndex();
+
+        switch (GroupOfScan(result)) {
+        case ScanGroup::Complete: {
+            if (IsLastLine(line)) {
+                int restClass = ClassifyText(After(line->text, column));
+                if (restClass == LineClass::Blank || restClass == LineClass::LabelOnly ||
+                    restClass == LineClass::LineComment) {
+                    if (n->count > 0 && result != ScanBlank && result != ScanLabel &&
+                        result != ScanLineComment)
+                        DetachBody(*n);
+                    break;
+                }
+            }
+            // The rest goes into a new block right after n, which also takes n's body.
+            DetachBody(*n);
+            Node* rest = n->next;
+            if (!IsLastLine(line)) {
+                const bool cursorMoves = view.curNode == n && ComesAfter(view.curLine, line);
+                n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
+                rest->strings.current = rest->strings.first;
+                if (cursorMoves)
+                    view.curNode = rest;
+            }
+            if (column < length)
+                rest->strings.first->text = After(line->text, column);
+            else if (rest->strings.count > 1)
+                DeleteFirstLine(rest->strings);
+            line->text.resize(static_cast<size_t>(column));
+            if (view.curLine == line && textPlace > column) {
+                // The cursor stood behind the cut: it goes with its character.
+                view.curNode = rest;
+                view.curLine = rest->strings.first;
+                textPlace -= column;
+            }
+            view.cursorRow = RowNumberOf(view, *view.curNode, *view.curLine);
+            scanCol = 0;
+            n = rest;
+            again = true;
+            break;
+        }
+
+        case ScanGroup::RunsPast:
+            if (n->count == 0 && n->next != n) {
+                // The statement goes on in the next block: take that block's lines, body,
+                // state and closer, and delete it.
+                Node* following = n->next;
+                const std::uint8_t state = following->state;
+                n->strings.TakeAllFrom(following->strings);
+                following->MoveSubNodesTo(*n);
+                n->SetState(state);
+                n->closer = following->closer;
+                n->colorIndex = n->ColorIndex();
+                parent->curSub = following;
+                parent->DeleteSubNode();
+                parent->curSub = n;
+                again = true;
+                break;
+            }
+            if (n->count > 0) {
+                if (result == ScanOpenComment)
+                    n->strings.last->text += "*/";
+                if (result == ScanDirectiveOpen) {
+                    DetachBody(*n);
+                    n->strings.current = n->strings.last;
+                    n->strings.AddAfterString();
+                }
+            } else {
+                if (result == ScanDirectiveOpen || result == ScanLiteralRunsOut) {
+                    n->strings.current = n->strings.last;
+                    n->strings.AddAfterString();
+                }
+                if (result == ScanOpenComment)
+                    n->strings.last->text += "*/";
+            }
+            break;
+
+        case ScanGroup::OpenBrace: {
+            if (n->count > 0)
+                DetachBody(*n);
+            // A body made by editing closes as its kind says.
+            n->closer = CloseByKind;
+            n->AddAfterSubNode();
+            Node* body = n->curSub;
+            body->strings.first->text = After(line->text, column);
+            line->text.resize(static_cast<size_t>(column - 1));
+            TrimRight(line->text);
+            if (!IsLastLine(line))
+                n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, body->strings);
+            StringOfNode* first = body->strings.first;
+            ExpandTabs(*first);
+            Trim(first->text);
+            body->strings.current = first;
+            if (first->text.empty() && body->strings.count > 1)
+                body->strings.DeleteString();
+
+            if (column == length) {
+                // A brace that ends its line opens an empty body; what followed it in the
+                // block stays after the block.
+                parent->curSub = n;
+                if (!body->strings.first->text.empty() || body->strings.count > 1) {
+                    parent->AddAfterSubNode();
+                    parent->curSub = n;
+                    Node* statements = n->next;
+                    // The body keeps one new empty line: the empty body.
+                    statements->strings.TakeAllFrom(body->strings);
+                    DeleteFirstLine(statements->strings);
+                    Analyse(*statements);
+                }
+            } else {
+                Analyse(*body);
+            }
+            n->SetState(StateExpanded);
+            view.curNode = n->firstSub;
+            view.curLine = n->firstSub->strings.first;
+            view.cursorRow = RowNumberOf(view, *view.curNode, *view.curLine);
+            textPlace = 0;
+            break;
+        }
+
+        case ScanGroup::CloseBrace:
+            // While editing a closing brace closes nothing by itself.
+            line->text[static_cast<size_t>(column - 1)] = ' ';
+            again = true;
+            break;
+
+        case ScanGroup::Other:
+            break;
+        }
+    }
+    view.cursorCol = TextColumn(*view.curNode) + textPlace - view.scrollCol;
+}
+
+}  // namespace quillet
