@@ -174,6 +174,19 @@ public:
     void FormPaint() override;
 
 private:
+    class EditScope;
+    // The end of every edit: the floor for the analysis, the re-analysis of curNode, the
+    // positions settled on existing rows, the redraw and the caret.
+    void FinishEdit(EditScope& scope, int floor);
+    // Delete at or beyond the end of the text: joins the next line, or gives an empty block's
+    // place to the block after it. `len` is the length of the trimmed text.
+    void DeleteAtLineEnd(int col, int e, int len);
+    // Backspace at the start of the text; false when it changes nothing and the key ends.
+    bool BackspaceAtLineStart(int e, int len);
+    // Merges the cursor's block, a first sub-block, into its parent.
+    void LiftIntoParent();
+    // Deletes the cursor's empty one-line block; false when it has to stay.
+    bool DeleteEmptyBlock();
     int BaseX(int level) const;
     void GuideSegment(TColor color, int endY);
     // Up and Down share all but the direction and the target level in the margin.

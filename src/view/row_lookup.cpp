@@ -2,14 +2,16 @@
 
 namespace quillet {
 
+// Both add up the blocks' cached counts along the path from the root, so a 250,000-line
+// document answers as fast as a small one.
 LinePos DocumentRow(Node& root, int row)
 {
-    return DocumentRowByWalk(root, row);
+    return RowAt(root, row);
 }
 
-int SourceLine(Node& root, LinePos pos)
+int SourceLine(Node& /*root*/, LinePos pos)
 {
-    return SourceLineByWalk(root, pos.line);
+    return SourceLineNumber(*pos.node, *pos.line);
 }
 
 LinePos DocumentRowByWalk(Node& root, int row)
