@@ -1,0 +1,797 @@
+#include "random_editing.h"
+
+#include "model/rows.h"
+#include "model/tree_check.h"
+#include "platform/keys.h"
+#include "support/integrity_trap.h"
+#include "support/scripted_dialogs.h"
+#include "view/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace quillet::testing {
+
+namespace {
+
+// A small program of the kind the editor is for: a directive, comments, a struct, a
+// function with nested bodies, a switch, a do-while and string and character literals that
+// hold braces and semicolons.
+const char* const SmallFile =
+    "#include <stdio.h>\n"
+    "/* Counts the arguments\n"
+    "   that start with a dash. */\n"
+    "struct options {\n"
+    "    int verbose;\n"
+    "};\n"
+    "\n"
+    "int main(int argc, char** argv)\n"
+    "{\n"
+    "    int total = 0; // dashes seen\n"
+    "    for (int i = 1; i < argc; i++) {\n"
+    "        if (argv[i][0] == '-')\n"
+    "            total++;\n"
+    "        else {\n"
+    "            printf(\"%s;{\\n\", argv[i]);\n"
+    "        }\n"
+    "    }\n"
+    "    switch (total) {\n"
+    "    case 0:\n"
+    "        break;\n"
+    "    default:\n"
+    "        do { total--; } while (total > 0);\n"
+    "    }\n"
+    "    return total;\n"
+    "}\n";
+
+class Random {
+public:
+    explicit Random(unsigned seed) : engine(seed) {}
+
+    // 0 to bound - 1.
+    int Below(int bound)
+    {
+        return bound <= 1 ? 0 : std::uniform_int_distribution<int>(0, bound - 1)(engine);
+    }
+    // from to to, both included.
+    int Between(int from, int to) { return from + Below(to - from + 1); }
+    bool Chance(int percent) { return Below(100) < percent; }
+    // Small values far more often than large ones: the smaller of two draws.
+    int Small(int bound) { return std::min(Below(bound), Below(bound)); }
+    template <typename T, size_t N>
+    const T& Of(const T (&items)[N])
+    {
+        return items[static_cast<size_t>(Below(static_cast<int>(N)))];
+    }
+
+private:
+    std::mt19937 engine;
+};
+
+// Pieces of C-like source text, whole and broken.
+const char* const statements[] = {
+    "x = 1;", "a[i] = b + c;", "int n = 0, m;", "return;", "return x;", "break;",
+    "continue;", "f(a, b);", "printf(\"%d;\\n\", x);", "s = \"{\";", "c = '}';",
+    "c = '\\'';", "goto end;", "end:", "case 2:", "default:", "i++; j--;",
+    "struct point { int x, y; };", "int t[] = { 1, 2 };", "x = 1; // trailing note",
+    "y = (a ? b : c);", "\"unterminated", "'x", "s = \"a\\\"b\";", "a = b /* inline */ + c;",
+};
+const char* const headers[] = {
+    "if (x)", "else", "else if (y)", "for (i = 0; i < n; i++)", "while (x > 0)", "do",
+    "switch (k)", "int main(void)", "static void f(int a)", "struct s", "class C : public B",
+    "enum e", "for (;;)", "if (a &&", "    b)",
+};
+const char* const loose[] = {
+    "/* comment */", "/* open comment", "   continued", "*/", "// line comment",
+    "#include <stdio.h>", "#define A 1", "#if 0", "#endif", "#define M(a) \\", "    (a)",
+    "", "", "}", "{", "};", "} while (x);", "} else {", ";", "label: x = 2;",
+};
+
+std::string Indent(Random& random)
+{
+    switch (random.Below(6)) {
+    case 0:
+        return "";
+    case 1:
+        return "\t";
+    default:
+        return std::string(static_cast<size_t>(random.Below(9)), ' ');
+    }
+}
+
+void AddBody(Random& random, std::string& text, int depth, int& lines)
+{
+    const int count = random.Between(0, 6);
+    for (int i = 0; i < count && lines < 80; ++i, ++lines) {
+        std::string line = Indent(random);
+        const int choice = random.Below(10);
+        if (choice < 3 && depth < 5) {
+            line += random.Of(headers);
+            const bool sameLine = random.Chance(40);
+            text += line + (sameLine ? " {" : "") + "\n";
+            if (!sameLine)
+                text += Indent(random) + "{\n";
+            AddBody(random, text, depth + 1, lines);
+            // Now and then a body is left open.
+            if (random.Chance(92))
+                text += Indent(random) + (random.Chance(85) ? "}" : "};") + "\n";
+            continue;
+        }
+        if (choice < 7) {
+            line += random.Of(statements);
+            if (random.Chance(20))
+                line += std::string(" ") + random.Of(statements);
+        } else {
+            line += random.Of(loose);
+        }
+        if (random.Chance(10))
+            line += "   ";
+        text += line + "\n";
+    }
+}
+
+std::string RandomText(Random& random)
+{
+    std::string text;
+    int lines = 0;
+    const int parts = random.Between(0, 5);
+    for (int i = 0; i < parts; ++i)
+        AddBody(random, text, 0, lines);
+    // Half of the files end without a line end.
+    if (!text.empty() && random.Chance(50))
+        text.pop_back();
+    return text;
+}
+
+// Words typed in one go, so that real statements and bodies appear.
+const char* const words[] = {
+    "if (x) ", "else ", "for (;;) ", "while (a) ", "do ", "switch (c) ", "case 1:",
+    "return 0;", "int x = 1;", "/*", "*/", "//", "#include <a.h>", "\"a;b\"", "'{'",
+    "x++;", "f();", "{ y = 2; }", "} else {", "struct s {", "};",
+};
+
+void AddTyping(Random& random, std::vector<Step>& steps)
+{
+    const int choice = random.Below(100);
+    if (choice < 12) {
+        for (const char* c = random.Of(words); *c != '\0'; ++c)
+            steps.push_back({Action::Type, static_cast<unsigned char>(*c), 0});
+        return;
+    }
+    int byte = 0;
+    if (choice < 55) {
+        static const char favourite[] = ";;{{}}\"'/*#";
+        byte = favourite[random.Below(sizeof favourite - 1)];
+    } else if (choice < 65) {
+        byte = ' ';
+    } else if (choice < 85) {
+        static const char plain[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
+        byte = plain[random.Below(sizeof plain - 1)];
+    } else if (choice < 95) {
+        static const char other[] = "()[]<>=+-,.:\\!&|?%^~@$`";
+        byte = other[random.Below(sizeof other - 1)];
+    } else {
+        // The upper half of Windows-1251; 0x98 has no character and cannot be typed.
+        do
+            byte = random.Between(0x80, 0xFF);
+        while (byte == 0x98);
+    }
+    steps.push_back({Action::Type, byte, 0});
+}
+
+void AddStep(Random& random, std::vector<Step>& steps)
+{
+    int choice = random.Below(1000);
+    auto take = [&choice](int share) {
+        choice -= share;
+        return choice < 0;
+    };
+    auto key = [&steps](int code) { steps.push_back({Action::Key, code, 0}); };
+    // A view row, mostly one on screen, now and then below the last.
+    auto row = [&random] { return 1 + (random.Chance(90) ? random.Small(30) : random.Below(62)); };
+    auto column = [&random] { return random.Chance(90) ? random.Small(40) : random.Below(200); };
+    if (take(420))
+        AddTyping(random, steps);
+    else if (take(90))
+        key(VK_RETURN);
+    else if (take(70))
+        key(VK_DELETE);
+    else if (take(80))
+        key(VK_BACK);
+    else if (take(90))
+        key(random.Chance(50) ? VK_UP : VK_DOWN);
+    else if (take(80))
+        key(random.Chance(50) ? VK_LEFT : VK_RIGHT);
+    else if (take(30))
+        key(random.Chance(50) ? VK_HOME : VK_END);
+    else if (take(20))
+        key(random.Chance(50) ? VK_PRIOR : VK_NEXT);
+    else if (take(10))
+        key(VK_INSERT);
+    else if (take(5))
+        key(random.Chance(50) ? VK_ESCAPE : VK_F1);
+    else if (take(45))
+        steps.push_back({Action::Click, row(), column()});
+    else if (take(30))
+        steps.push_back({Action::MarkerClick, row(), column()});
+    else if (take(3))
+        steps.push_back({Action::RightPress, row(), column()});
+    else if (take(4))
+        steps.push_back({Action::LeftPress, row(), column()});
+    else if (take(6))
+        steps.push_back({Action::LeftRelease, 0, 0});
+    else if (take(25))
+        steps.push_back({random.Chance(50) ? Action::WheelDown : Action::WheelUp, 0, 0});
+    else if (take(8))
+        steps.push_back({Action::Resize, 200 + random.Small(1500), 150 + random.Small(1150)});
+    else if (take(8))
+        steps.push_back({Action::VerticalBar, random.Between(0, 1000), 0});
+    else if (take(8))
+        steps.push_back({Action::HorizontalBar, random.Chance(80) ? random.Small(40)
+                                                                  : random.Between(0, 1024),
+                         0});
+    else
+        steps.push_back({Action::Tick, 0, 0});
+}
+
+// Opens every block, so that every line is a row the cursor can reach.
+void ExpandAll(Node& root)
+{
+    std::vector<Node*> work{&root};
+    while (!work.empty()) {
+        Node* node = work.back();
+        work.pop_back();
+        if (node->count == 0)
+            continue;
+        node->SetState(StateExpanded);
+        for (Node* sub = node->firstSub;; sub = sub->next) {
+            work.push_back(sub);
+            if (sub->next == sub)
+                break;
+        }
+    }
+}
+
+// Window coordinates of the middle of view row `row`, view column `column`.
+int X(int column)
+{
+    return 2 + column * 8 + 4;
+}
+int Y(int row)
+{
+    return 33 + (row - 1) * 18 + 9;
+}
+
+void Apply(TForm1& form, const Step& step)
+{
+    bool handled = false;
+    switch (step.action) {
+    case Action::Type: {
+        // The window system sends the key first and then the character it types.
+        std::uint16_t code = VK_UNKNOWN;
+        if ((step.a >= 'a' && step.a <= 'z') || (step.a >= '0' && step.a <= '9'))
+            code = static_cast<std::uint16_t>(std::toupper(step.a));
+        else if (step.a == ' ')
+            code = VK_SPACE;
+        form.FormKeyDown(code, 0);
+        char typed = static_cast<char>(step.a);
+        form.FormKeyPress(typed);
+        break;
+    }
+    case Action::Key: {
+        std::uint16_t code = static_cast<std::uint16_t>(step.a);
+        form.FormKeyDown(code, 0);
+        break;
+    }
+    case Action::Click:
+        form.FormMouseDown(TMouseButton::mbLeft, ssLeft, X(step.b), Y(step.a));
+        form.FormMouseUp(TMouseButton::mbLeft, 0, X(step.b), Y(step.a));
+        break;
+    case Action::MarkerClick: {
+        // The box stands two cells left of the text of the block's first line.
+        int column = step.b;
+        if (step.a >= 1 && step.a <= form.rowCount) {
+            const Node* node = form.rowTable[static_cast<size_t>(step.a)].node;
+            column = TextColumn(*node) - 2 - form.scrollCol;
+        }
+        const int x = std::max(0, X(column));
+        form.FormMouseDown(TMouseButton::mbLeft, ssLeft, x, Y(step.a));
+        form.FormMouseUp(TMouseButton::mbLeft, 0, x, Y(step.a));
+        break;
+    }
+    case Action::RightPress:
+        form.FormMouseDown(TMouseButton::mbRight, ssRight, X(step.b), Y(step.a));
+        form.FormMouseUp(TMouseButton::mbRight, 0, X(step.b), Y(step.a));
+        break;
+    case Action::LeftPress:
+        form.FormMouseDown(TMouseButton::mbLeft, ssLeft, X(step.b), Y(step.a));
+        break;
+    case Action::LeftRelease:
+        form.FormMouseUp(TMouseButton::mbLeft, 0, 100, 100);
+        break;
+    case Action::WheelDown:
+        form.FormMouseWheelDown(0, TPoint{100, 100}, handled);
+        break;
+    case Action::WheelUp:
+        form.FormMouseWheelUp(0, TPoint{100, 100}, handled);
+        break;
+    case Action::Resize:
+        form.SetBounds(form.Left(), form.Top(), step.a, step.b);
+        break;
+    case Action::VerticalBar: {
+        const int max = form.ScrollBar1.Max();
+        int position =
+            form.ScrollBar1.Min() +
+            static_cast<int>(static_cast<long long>(step.a) * (max - form.ScrollBar1.Min()) / 1000);
+        form.ScrollBar1Scroll(TScrollCode::scPosition, position);
+        form.ScrollBar1.SetPosition(position);
+        break;
+    }
+    case Action::HorizontalBar: {
+        int position = step.a;
+        form.ScrollBar2Scroll(TScrollCode::scPosition, position);
+        form.ScrollBar2.SetPosition(position);
+        break;
+    }
+    case Action::Tick:
+        form.Timer1Timer();
+        break;
+    }
+}
+
+struct Fault {
+    std::string kind;
+    std::string message;
+};
+
+std::string Name(LinePos pos)
+{
+    if (pos.IsNull())
+        return "the null pair";
+    std::ostringstream out;
+    out << "block " << pos.node << " line " << pos.line;
+    return out.str();
+}
+
+// Every rule that must hold between the tree and the window after any step. Positions are
+// looked up by address among the rows before anything is read through them, so that a
+// position on a destroyed block is reported rather than followed.
+bool Check(TForm1& form, Fault& fault)
+{
+    Node& root = form.document.root;
+    auto fail = [&fault](std::string kind, std::string message) {
+        fault = {std::move(kind), std::move(message)};
+        return false;
+    };
+    const std::string broken = CheckTree(root);
+    if (!broken.empty())
+        return fail("tree", broken);
+    if (root.count < 1)
+        return fail("no block", "the document has no top-level block");
+
+    std::unordered_set<const StringOfNode*> allLines;
+    std::vector<Node*> work{&root};
+    while (!work.empty()) {
+        Node* node = work.back();
+        work.pop_back();
+        for (StringOfNode* line = node->strings.first;; line = line->next) {
+            allLines.insert(line);
+            if (line->next == line)
+                break;
+        }
+        if (node->count == 0)
+            continue;
+        for (Node* sub = node->firstSub;; sub = sub->next) {
+            work.push_back(sub);
+            if (sub->next == sub)
+                break;
+        }
+    }
+    std::vector<LinePos> rows{LinePos{&root, root.strings.first}};
+    std::unordered_map<const StringOfNode*, int> rowOf;
+    for (LinePos pos = NextRow(rows.front()); !pos.IsNull(); pos = NextRow(pos)) {
+        rowOf[pos.line] = static_cast<int>(rows.size());
+        rows.push_back(pos);
+    }
+    auto number = [&](LinePos pos, const char* what, int& row) {
+        const auto found = rowOf.find(pos.line);
+        if (pos.IsNull() || found == rowOf.end() ||
+            rows[static_cast<size_t>(found->second)].node != pos.node) {
+            std::string where = allLines.count(pos.line) != 0 ? "a hidden or misnamed line"
+                                                                 : "no line of the tree";
+            fault = {std::string(what) + " row",
+                     std::string(what) + " names " + where + ": " + Name(pos)};
+            return false;
+        }
+        row = found->second;
+        return true;
+    };
+
+    int row = 0;
+    if (!number({form.curNode, form.curLine}, "cursor", row))
+        return false;
+    if (form.cursorRow != row)
+        return fail("cursor number", "cursorRow is " + std::to_string(form.cursorRow) +
+                                         ", the cursor's row is " + std::to_string(row));
+    if (!number(form.topPos, "top", row))
+        return false;
+    if (form.topRow != row)
+        return fail("top number", "topRow is " + std::to_string(form.topRow) +
+                                      ", topPos is row " + std::to_string(row));
+    if (form.scrollCol < 0)
+        return fail("scroll column", "scrollCol is " + std::to_string(form.scrollCol));
+    if (form.bottomRow != form.topRow + form.rowCount - 1)
+        return fail("bottom number", "bottomRow is " + std::to_string(form.bottomRow) +
+                                         " with topRow " + std::to_string(form.topRow) +
+                                         " and rowCount " + std::to_string(form.rowCount));
+    for (int i = 1; i <= form.rowCount; ++i) {
+        const size_t shown = static_cast<size_t>(form.topRow + i - 1);
+        if (shown >= rows.size() || !(form.rowTable[static_cast<size_t>(i)] == rows[shown]))
+            return fail("row table", "rowTable[" + std::to_string(i) + "] is not row " +
+                                         std::to_string(shown));
+    }
+    if (form.rowCount >= 1 &&
+        !(form.bottomPos == form.rowTable[static_cast<size_t>(form.rowCount)]))
+        return fail("bottom row", "bottomPos is not the last row on screen");
+    return true;
+}
+
+const char* StartName(Start start)
+{
+    switch (start) {
+    case Start::Empty:
+        return "a new document";
+    case Start::SmallFile:
+        return "the small C file";
+    case Start::RandomText:
+        return "random text";
+    }
+    return "?";
+}
+
+std::string KeyName(int code)
+{
+    switch (code) {
+    case VK_RETURN:
+        return "Enter";
+    case VK_DELETE:
+        return "Delete";
+    case VK_BACK:
+        return "Backspace";
+    case VK_UP:
+        return "Up";
+    case VK_DOWN:
+        return "Down";
+    case VK_LEFT:
+        return "Left";
+    case VK_RIGHT:
+        return "Right";
+    case VK_HOME:
+        return "Home";
+    case VK_END:
+        return "End";
+    case VK_PRIOR:
+        return "Page Up";
+    case VK_NEXT:
+        return "Page Down";
+    case VK_INSERT:
+        return "Insert";
+    case VK_ESCAPE:
+        return "Escape";
+    case VK_F1:
+        return "F1";
+    default:
+        return "key " + std::to_string(code);
+    }
+}
+
+bool Printable(int byte)
+{
+    return byte >= 0x20 && byte < 0x7F;
+}
+
+// A C string literal of `text`.
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (Printable(c)) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        }
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+Session MakeSession(unsigned seed, int length)
+{
+    Random random(seed);
+    Session session;
+    session.seed = seed;
+    const int start = random.Below(10);
+    session.start = start < 2 ? Start::Empty : start < 4 ? Start::SmallFile : Start::RandomText;
+    if (session.start == Start::SmallFile)
+        session.text = SmallFile;
+    else if (session.start == Start::RandomText)
+        session.text = RandomText(random);
+    session.expandAll = random.Chance(50);
+    // Mostly small windows, so that the view scrolls often.
+    session.width = 37 * 8 + 30 + random.Small(60) * 8;
+    session.height = 7 * 18 + 117 + random.Small(25) * 18;
+    while (static_cast<int>(session.steps.size()) < length)
+        AddStep(random, session.steps);
+    session.steps.resize(static_cast<size_t>(length));
+    return session;
+}
+
+Outcome Play(const Session& session)
+{
+    IntegrityTrap trap;
+    // No step may raise a dialog: a handler that threw would show one.
+    ScriptedDialogs dialogs;
+    Outcome outcome;
+    // Left alive when the session fails: see the header.
+    auto* form = new TForm1();
+    auto run = [&](int step, const std::function<void()>& action) {
+        Fault fault;
+        try {
+            action();
+            if (!dialogs.asked.empty())
+                fault = {"dialog", dialogs.asked.front()};
+            else if (Check(*form, fault))
+                return true;
+        } catch (const IntegrityFailure& failure) {
+            fault = {"integrity", failure.what()};
+        } catch (const std::exception& error) {
+            fault = {"exception", error.what()};
+        }
+        outcome = {true, step, fault.kind, fault.message};
+        return false;
+    };
+    const bool started = run(-1, [&] {
+        form->AfterConstruction();
+        if (session.start != Start::Empty) {
+            const std::string path = ::testing::TempDir() + "quillet_random_" +
+                                     std::to_string(getpid()) + ".c";
+            std::ofstream(path, std::ios::binary) << session.text;
+            form->OpenFile(path);
+            std::remove(path.c_str());
+        }
+        if (session.expandAll) {
+            ExpandAll(form->document.root);
+            form->ResetView();
+        }
+        form->SetBounds(form->Left(), form->Top(), session.width, session.height);
+    });
+    if (!started)
+        return outcome;
+    for (size_t i = 0; i < session.steps.size(); ++i) {
+        if (!run(static_cast<int>(i), [&] { Apply(*form, session.steps[i]); }))
+            return outcome;
+    }
+    delete form;
+    return outcome;
+}
+
+Session Shrink(Session session, const std::function<bool(const Session&)>& stillFails)
+{
+    auto dropRuns = [&stillFails](Session& current, auto member) {
+        auto& items = current.*member;
+        for (size_t chunk = std::max<size_t>(1, items.size() / 2);; chunk /= 2) {
+            for (size_t i = 0; i < items.size();) {
+                Session candidate = current;
+                auto& cut = candidate.*member;
+                cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(i),
+                          cut.begin() + static_cast<std::ptrdiff_t>(std::min(i + chunk, cut.size())));
+                if (stillFails(candidate))
+                    current = std::move(candidate);
+                else
+                    i += chunk;
+            }
+            if (chunk == 1)
+                break;
+        }
+    };
+    dropRuns(session, &Session::steps);
+
+    // The starting text a line at a time.
+    if (session.start == Start::RandomText || session.start == Start::SmallFile) {
+        std::vector<std::string> lines;
+        std::istringstream in(session.text);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        auto join = [](const std::vector<std::string>& parts) {
+            std::string text;
+            for (const std::string& part : parts)
+                text += part + "\n";
+            return text;
+        };
+        for (size_t chunk = std::max<size_t>(1, lines.size() / 2); !lines.empty(); chunk /= 2) {
+            for (size_t i = 0; i < lines.size();) {
+                std::vector<std::string> fewer = lines;
+                fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(i),
+                            fewer.begin() +
+                                static_cast<std::ptrdiff_t>(std::min(i + chunk, fewer.size())));
+                Session candidate = session;
+                candidate.start = Start::RandomText;
+                candidate.text = join(fewer);
+                if (stillFails(candidate)) {
+                    session = std::move(candidate);
+                    lines = std::move(fewer);
+                } else {
+                    i += chunk;
+                }
+            }
+            if (chunk == 1)
+                break;
+        }
+        if (lines.empty()) {
+            Session candidate = session;
+            candidate.start = Start::Empty;
+            candidate.text.clear();
+            if (stillFails(candidate))
+                session = std::move(candidate);
+        }
+    }
+    // Simpler settings, where they keep the failure.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Session candidate = session;
+        if (attempt == 0)
+            candidate.expandAll = false;
+        else
+            candidate.width = 37 * 8 + 30, candidate.height = 7 * 18 + 117;
+        if ((candidate.expandAll != session.expandAll || candidate.width != session.width ||
+             candidate.height != session.height) &&
+            stillFails(candidate))
+            session = std::move(candidate);
+    }
+    // Dropping the text may have made more steps unnecessary.
+    dropRuns(session, &Session::steps);
+    return session;
+}
+
+std::string Describe(const Step& step)
+{
+    const std::string at =
+        "row " + std::to_string(step.a) + ", column " + std::to_string(step.b);
+    switch (step.action) {
+    case Action::Type:
+        if (Printable(step.a))
+            return "type " + Quoted(std::string(1, static_cast<char>(step.a)));
+        return "type byte " + std::to_string(step.a);
+    case Action::Key:
+        return KeyName(step.a);
+    case Action::Click:
+        return "click " + at;
+    case Action::MarkerClick:
+        return "click the marker of row " + std::to_string(step.a);
+    case Action::RightPress:
+        return "right click " + at;
+    case Action::LeftPress:
+        return "left press (held) " + at;
+    case Action::LeftRelease:
+        return "left release";
+    case Action::WheelDown:
+        return "wheel down";
+    case Action::WheelUp:
+        return "wheel up";
+    case Action::Resize:
+        return "resize to " + std::to_string(step.a) + " x " + std::to_string(step.b);
+    case Action::VerticalBar:
+        return "vertical scroll bar to " + std::to_string(step.a) + "/1000";
+    case Action::HorizontalBar:
+        return "horizontal scroll bar to " + std::to_string(step.a);
+    case Action::Tick:
+        return "timer tick";
+    }
+    return "?";
+}
+
+std::string Describe(const Session& session)
+{
+    std::ostringstream out;
+    out << "seed " << session.seed << ", start: " << StartName(session.start)
+        << (session.expandAll ? ", every block opened" : "") << ", window " << session.width
+        << " x " << session.height << "\n";
+    if (session.start != Start::Empty) {
+        std::istringstream in(session.text);
+        for (std::string line; std::getline(in, line);)
+            out << "  | " << Quoted(line) << "\n";
+    }
+    // Runs of typed characters read as one text.
+    for (size_t i = 0; i < session.steps.size();) {
+        size_t end = i;
+        std::string typed;
+        while (end < session.steps.size() && session.steps[end].action == Action::Type &&
+               Printable(session.steps[end].a)) {
+            typed += static_cast<char>(session.steps[end].a);
+            ++end;
+        }
+        if (end - i > 1) {
+            out << "  " << i << "-" << end - 1 << ": type " << Quoted(typed) << "\n";
+            i = end;
+            continue;
+        }
+        out << "  " << i << ": " << Describe(session.steps[i]) << "\n";
+        ++i;
+    }
+    return out.str();
+}
+
+std::string Describe(const Outcome& outcome)
+{
+    if (!outcome.failed)
+        return "passed";
+    return (outcome.step < 0 ? std::string("at the start")
+                             : "after step " + std::to_string(outcome.step)) +
+           ": " + outcome.kind + ": " + outcome.message;
+}
+
+std::string Serialize(const Session& session)
+{
+    std::ostringstream out;
+    out << "quillet-session 1\n"
+        << session.seed << " " << static_cast<int>(session.start) << " "
+        << (session.expandAll ? 1 : 0) << " " << session.width << " " << session.height << "\n"
+        << session.text.size() << "\n"
+        << session.text << "\n"
+        << session.steps.size() << "\n";
+    for (const Step& step : session.steps)
+        out << static_cast<int>(step.action) << " " << step.a << " " << step.b << "\n";
+    return out.str();
+}
+
+bool Parse(const std::string& text, Session& session)
+{
+    std::istringstream in(text);
+    std::string magic;
+    int version = 0;
+    int start = 0;
+    int expand = 0;
+    size_t size = 0;
+    in >> magic >> version;
+    if (magic != "quillet-session" || version != 1)
+        return false;
+    in >> session.seed >> start >> expand >> session.width >> session.height >> size;
+    if (!in || start < 0 || start > 2)
+        return false;
+    session.start = static_cast<Start>(start);
+    session.expandAll = expand != 0;
+    in.get();
+    session.text.assign(size, '\0');
+    in.read(session.text.data(), static_cast<std::streamsize>(size));
+    size_t count = 0;
+    in >> count;
+    session.steps.clear();
+    for (size_t i = 0; i < count; ++i) {
+        int action = 0;
+        Step step;
+        in >> action >> step.a >> step.b;
+        if (action < 0 || action > static_cast<int>(Action::Tick))
+            return false;
+        step.action = static_cast<Action>(action);
+        session.steps.push_back(step);
+    }
+    return static_cast<bool>(in);
+}
+
+}  // namespace quillet::testing

@@ -1,0 +1,62 @@
+// A fixed set of random sessions with the whole editor, as every test run plays them. The
+// long run (tests/random/long_run) plays new seeds for hours. QUILLET_SEED plays one seed
+// alone, QUILLET_STEPS changes the length of each session.
+
+#include "random_editing.h"
+#include "sanitizer_report.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace quillet::testing {
+namespace {
+
+int Setting(const char* name, int fallback)
+{
+    const char* text = std::getenv(name);
+    return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
+}
+
+TEST(RandomEditing, SessionsKeepTreeCursorAndViewSound)
+{
+    const int length = Setting("QUILLET_STEPS", 1500);
+    const int only = Setting("QUILLET_SEED", 0);
+    const int first = only != 0 ? only : 1;
+    const int last = only != 0 ? only : 40;
+    for (int seed = first; seed <= last; ++seed) {
+        const Session session = MakeSession(static_cast<unsigned>(seed), length);
+        ReportOnSanitizerDeath("random editing session, seed " + std::to_string(seed));
+        const Outcome outcome = Play(session);
+        if (!outcome.failed)
+            continue;
+        Session shortest = session;
+        if (outcome.step >= 0)
+            shortest.steps.resize(static_cast<size_t>(outcome.step) + 1);
+        ReportOnSanitizerDeath("shrinking the session of seed " + std::to_string(seed));
+        shortest = Shrink(shortest, [&outcome](const Session& candidate) {
+            const Outcome again = Play(candidate);
+            return again.failed && again.kind == outcome.kind;
+        });
+        ADD_FAILURE() << "seed " << seed << " failed " << Describe(outcome)
+                      << "\nshortest session that fails the same way ("
+                      << Describe(Play(shortest)) << "):\n"
+                      << Describe(shortest) << "replay the seed with QUILLET_SEED=" << seed;
+        return;
+    }
+}
+
+TEST(RandomEditing, SessionsSurviveTheirTextForm)
+{
+    Session session = MakeSession(7, 300);
+    session.start = Start::RandomText;
+    session.text = "a\n\n\tb \r\n\x98\xFF}";
+    Session parsed;
+    ASSERT_TRUE(Parse(Serialize(session), parsed));
+    EXPECT_EQ(Describe(parsed), Describe(session));
+    EXPECT_EQ(Serialize(parsed), Serialize(session));
+}
+
+}  // namespace
+}  // namespace quillet::testing
