@@ -185,7 +185,7 @@ void AddTyping(Random& random, std::vector<Step>& steps)
             byte = random.Between(0x80, 0xFF);
         while (byte == 0x98);
     }
-    steps.push_back({Action::Type, byte, 0});
+    steps.push_back({Action::Type, byte, random.Chance(10) ? 1 : 0});
 }
 
 void AddStep(Random& random, std::vector<Step>& steps)
@@ -282,7 +282,8 @@ void Apply(TForm1& form, const Step& step)
             code = static_cast<std::uint16_t>(std::toupper(step.a));
         else if (step.a == ' ')
             code = VK_SPACE;
-        form.FormKeyDown(code, 0);
+        if (step.b == 0)
+            form.FormKeyDown(code, 0);
         char typed = static_cast<char>(step.a);
         form.FormKeyPress(typed);
         break;
@@ -674,10 +675,12 @@ std::string Describe(const Step& step)
     const std::string at =
         "row " + std::to_string(step.a) + ", column " + std::to_string(step.b);
     switch (step.action) {
-    case Action::Type:
+    case Action::Type: {
+        const std::string alone = step.b == 1 ? " (the character alone, no key)" : "";
         if (Printable(step.a))
-            return "type " + Quoted(std::string(1, static_cast<char>(step.a)));
-        return "type byte " + std::to_string(step.a);
+            return "type " + Quoted(std::string(1, static_cast<char>(step.a))) + alone;
+        return "type byte " + std::to_string(step.a) + alone;
+    }
     case Action::Key:
         return KeyName(step.a);
     case Action::Click:
@@ -722,7 +725,7 @@ std::string Describe(const Session& session)
         size_t end = i;
         std::string typed;
         while (end < session.steps.size() && session.steps[end].action == Action::Type &&
-               Printable(session.steps[end].a)) {
+               Printable(session.steps[end].a) && session.steps[end].b == 0) {
             typed += static_cast<char>(session.steps[end].a);
             ++end;
         }

@@ -16,7 +16,8 @@
 namespace quillet::testing {
 
 enum class Action : std::uint8_t {
-    Type,           // FormKeyPress with the byte `a`
+    Type,           // the byte `a` typed: its key, then FormKeyPress; FormKeyPress alone when
+                    // `b` is 1, as an input method may deliver a character
     Key,            // FormKeyDown with the virtual-key code `a`
     Click,          // left press and release on view row `a`, view column `b`
     MarkerClick,    // left press and release on the box of the block on view row `a`

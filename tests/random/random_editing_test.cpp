@@ -24,7 +24,7 @@ TEST(RandomEditing, SessionsKeepTreeCursorAndViewSound)
     const int length = Setting("QUILLET_STEPS", 1500);
     const int only = Setting("QUILLET_SEED", 0);
     const int first = only != 0 ? only : 1;
-    const int last = only != 0 ? only : 40;
+    const int last = only != 0 ? only : 60;
     for (int seed = first; seed <= last; ++seed) {
         const Session session = MakeSession(static_cast<unsigned>(seed), length);
         ReportOnSanitizerDeath("random editing session, seed " + std::to_string(seed));

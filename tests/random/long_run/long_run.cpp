@@ -19,6 +19,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -31,6 +32,15 @@
 
 namespace quillet::testing {
 namespace {
+
+// Set by Ctrl+C or a termination request: the run stops after the child that is playing
+// and prints what it did.
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int)
+{
+    stopRequested = 1;
+}
 
 // The line a child prints about a failed session, for its parent to read.
 const char* const OutcomeMark = "OUTCOME ";
@@ -176,7 +186,9 @@ int Supervise(double minutes, unsigned seed, int steps, unsigned batch, int maxF
     int failures = 0;
     std::cout << "random editing: seeds from " << seed << ", " << steps
               << " steps a session, for " << minutes << " minutes" << std::endl;
-    while (std::chrono::steady_clock::now() < end && failures < maxFailures) {
+    std::signal(SIGINT, RequestStop);
+    std::signal(SIGTERM, RequestStop);
+    while (std::chrono::steady_clock::now() < end && failures < maxFailures && !stopRequested) {
         std::string log;
         const std::string progress = children.Path("progress");
         std::remove(progress.c_str());
@@ -188,6 +200,8 @@ int Supervise(double minutes, unsigned seed, int steps, unsigned batch, int maxF
             sessions += batch;
             continue;
         }
+        if (stopRequested)
+            break;  // the child was interrupted with its parent
         // The progress file names the seed that was playing when the child ended.
         unsigned failed = seed;
         std::istringstream(ReadFile(progress)) >> failed;
