@@ -1,6 +1,7 @@
 #include "random_editing.h"
 
 #include "model/rows.h"
+#include "model/source_line.h"
 #include "model/tree_check.h"
 #include "platform/keys.h"
 #include "support/integrity_trap.h"
@@ -139,8 +140,25 @@ void AddBody(Random& random, std::string& text, int depth, int& lines)
     }
 }
 
+// Bodies nested deeper than the window is wide, so that the margin alone fills it.
+std::string DeepText(Random& random)
+{
+    std::string text;
+    const int depth = random.Between(10, 30);
+    for (int level = 0; level < depth; ++level) {
+        text += std::string(random.Of(headers)) + " {\n";
+        if (random.Chance(50))
+            text += std::string(random.Of(statements)) + "\n";
+    }
+    for (int level = random.Below(depth + 1); level > 0; --level)
+        text += random.Chance(30) ? std::string(random.Of(statements)) + " }\n" : "}\n";
+    return text;
+}
+
 std::string RandomText(Random& random)
 {
+    if (random.Chance(10))
+        return DeepText(random);
     std::string text;
     int lines = 0;
     const int parts = random.Between(0, 5);
@@ -446,6 +464,42 @@ bool Check(TForm1& form, Fault& fault)
     return true;
 }
 
+// The document's text as the reader sees it: each block's level and lines, in order, with
+// trailing blanks left out (End takes them away without editing anything).
+std::string Content(const Node& root)
+{
+    std::string content;
+    std::vector<const Node*> work{&root};
+    while (!work.empty()) {
+        const Node* node = work.back();
+        work.pop_back();
+        content += std::to_string(node->level) + ":";
+        for (const StringOfNode* line = node->strings.first;; line = line->next) {
+            Text text = line->text;
+            TrimRight(text);
+            content += text + "\n";
+            if (line->next == line)
+                break;
+        }
+        if (node->count == 0)
+            continue;
+        for (const Node* sub = node->lastSub;; sub = sub->prev) {
+            work.push_back(sub);
+            if (sub->prev == sub)
+                break;
+        }
+    }
+    return content;
+}
+
+// Whether the step may change the document's text: typing and the three editing keys.
+bool Edits(const Step& step)
+{
+    return step.action == Action::Type ||
+           (step.action == Action::Key &&
+            (step.a == VK_RETURN || step.a == VK_DELETE || step.a == VK_BACK));
+}
+
 const char* StartName(Start start)
 {
     switch (start) {
@@ -552,12 +606,20 @@ Outcome Play(const Session& session)
     Outcome outcome;
     // Left alive when the session fails: see the header.
     auto* form = new TForm1();
-    auto run = [&](int step, const std::function<void()>& action) {
+    auto run = [&](int step, const std::function<void()>& action, bool edits) {
         Fault fault;
         try {
+            std::string before;
+            const std::uint8_t modified = form->modified;
+            if (!edits)
+                before = Content(form->document.root);
             action();
             if (!dialogs.asked.empty())
                 fault = {"dialog", dialogs.asked.front()};
+            else if (!edits && Content(form->document.root) != before)
+                fault = {"text changed", "a step that edits nothing changed the document"};
+            else if (!edits && form->modified != modified)
+                fault = {"modified", "a step that edits nothing changed the modified flag"};
             else if (Check(*form, fault))
                 return true;
         } catch (const IntegrityFailure& failure) {
@@ -582,11 +644,12 @@ Outcome Play(const Session& session)
             form->ResetView();
         }
         form->SetBounds(form->Left(), form->Top(), session.width, session.height);
-    });
+    }, true);
     if (!started)
         return outcome;
     for (size_t i = 0; i < session.steps.size(); ++i) {
-        if (!run(static_cast<int>(i), [&] { Apply(*form, session.steps[i]); }))
+        const Step& step = session.steps[i];
+        if (!run(static_cast<int>(i), [&] { Apply(*form, step); }, Edits(step)))
             return outcome;
     }
     delete form;
