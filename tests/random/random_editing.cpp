@@ -500,6 +500,44 @@ bool Edits(const Step& step)
             (step.a == VK_RETURN || step.a == VK_DELETE || step.a == VK_BACK));
 }
 
+// Typing keeps the cursor right behind the character it typed, wherever the re-analysis
+// moves that character. Not checked where the rules move the cursor elsewhere on purpose (an
+// opening brace puts it into the new body, a closing brace becomes a blank) or shift the text
+// under it (a tab in the line is expanded, a typed blank at the end is trimmed).
+class TypedCharacter {
+public:
+    TypedCharacter(const TForm1& form, const Step& step)
+    {
+        const char c = static_cast<char>(step.a);
+        watched = step.action == Action::Type && form.mouseHeld == 0 && !IsBlank(c) &&
+                  c != '{' && c != '}' &&
+                  form.scrollCol + form.cursorCol >= TextColumn(*form.curNode) &&
+                  form.curLine->text.find('\t') == Text::npos;
+        typed = c;
+    }
+
+    bool Check(const TForm1& form, Fault& fault) const
+    {
+        if (!watched)
+            return true;
+        const int k = form.scrollCol + form.cursorCol - TextColumn(*form.curNode);
+        const Text& text = form.curLine->text;
+        if (k >= 1 && k <= static_cast<int>(text.size()) &&
+            text[static_cast<size_t>(k - 1)] == typed)
+            return true;
+        // A brace behind the cursor, hidden until now in a literal or a comment, has opened
+        // a body: the cursor stands at its start.
+        if (k == 0 && form.curLine == form.curNode->strings.first)
+            return true;
+        fault = {"typed character", "the cursor is not behind the character typed"};
+        return false;
+    }
+
+private:
+    bool watched = false;
+    char typed = 0;
+};
+
 const char* StartName(Start start)
 {
     switch (start) {
@@ -649,8 +687,14 @@ Outcome Play(const Session& session)
         return outcome;
     for (size_t i = 0; i < session.steps.size(); ++i) {
         const Step& step = session.steps[i];
+        const TypedCharacter typed(*form, step);
         if (!run(static_cast<int>(i), [&] { Apply(*form, step); }, Edits(step)))
             return outcome;
+        Fault fault;
+        if (!typed.Check(*form, fault)) {
+            outcome = {true, static_cast<int>(i), fault.kind, fault.message};
+            return outcome;
+        }
     }
     delete form;
     return outcome;
