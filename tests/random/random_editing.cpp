@@ -500,6 +500,88 @@ bool Edits(const Step& step)
             (step.a == VK_RETURN || step.a == VK_DELETE || step.a == VK_BACK));
 }
 
+// The document's characters in text order, leaving out blanks and the characters that the
+// analysis may take away or add by itself: braces (they become the tree), semicolons (the
+// one after a closing brace) and the "*/" that closes a comment left open.
+std::string Essence(const Node& root)
+{
+    std::string essence;
+    std::vector<const Node*> work{&root};
+    while (!work.empty()) {
+        const Node* node = work.back();
+        work.pop_back();
+        for (const StringOfNode* line = node->strings.first;; line = line->next) {
+            for (char c : line->text) {
+                if (!IsBlank(c) && c != '{' && c != '}' && c != ';' && c != '*' && c != '/')
+                    essence += c;
+            }
+            if (line->next == line)
+                break;
+        }
+        if (node->count == 0)
+            continue;
+        for (const Node* sub = node->lastSub;; sub = sub->prev) {
+            work.push_back(sub);
+            if (sub->prev == sub)
+                break;
+        }
+    }
+    return essence;
+}
+
+// An edit changes at most the one character it types or deletes: Enter changes none,
+// Delete and Backspace take one away, typing adds one and in Overwrite mode replaces one.
+// Backspace on an empty line whose block has a body deletes the body with it, on purpose.
+class KeptText {
+public:
+    KeptText(const TForm1& form, const Step& step)
+    {
+        if (!Edits(step) || form.mouseHeld == 1)
+            return;
+        if (step.action == Action::Key && step.a == VK_BACK && form.curNode->count > 0 &&
+            form.curNode->strings.count == 1) {
+            Text text = form.curLine->text;
+            TrimRight(text);
+            if (text.empty())
+                return;
+        }
+        watched = true;
+        if (step.action == Action::Type) {
+            added = 1;
+            removed = form.insertMode == 0 ? 1 : 0;
+        } else if (step.a != VK_RETURN) {
+            removed = 1;
+        }
+        before = Essence(form.document.root);
+    }
+
+    bool Check(const TForm1& form, Fault& fault) const
+    {
+        if (!watched)
+            return true;
+        const std::string after = Essence(form.document.root);
+        size_t prefix = 0;
+        while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
+            ++prefix;
+        size_t suffix = 0;
+        while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+               before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix])
+            ++suffix;
+        if (before.size() - prefix - suffix <= removed && after.size() - prefix - suffix <= added)
+            return true;
+        fault = {"text lost", "the edit changed more of the text than its own character: \"" +
+                                  before.substr(prefix, 40) + "\" became \"" +
+                                  after.substr(prefix, 40) + "\""};
+        return false;
+    }
+
+private:
+    bool watched = false;
+    size_t added = 0;
+    size_t removed = 0;
+    std::string before;
+};
+
 // Typing keeps the cursor right behind the character it typed, wherever the re-analysis
 // moves that character. Not checked where the rules move the cursor elsewhere on purpose (an
 // opening brace puts it into the new body, a closing brace becomes a blank) or shift the text
@@ -688,10 +770,11 @@ Outcome Play(const Session& session)
     for (size_t i = 0; i < session.steps.size(); ++i) {
         const Step& step = session.steps[i];
         const TypedCharacter typed(*form, step);
+        const KeptText kept(*form, step);
         if (!run(static_cast<int>(i), [&] { Apply(*form, step); }, Edits(step)))
             return outcome;
         Fault fault;
-        if (!typed.Check(*form, fault)) {
+        if (!typed.Check(*form, fault) || !kept.Check(*form, fault)) {
             outcome = {true, static_cast<int>(i), fault.kind, fault.message};
             return outcome;
         }
