@@ -189,8 +189,10 @@ void AddTyping(Random& random, std::vector<Step>& steps)
     if (choice < 55) {
         static const char favourite[] = ";;{{}}\"'/*#";
         byte = favourite[random.Below(sizeof favourite - 1)];
-    } else if (choice < 65) {
+    } else if (choice < 64) {
         byte = ' ';
+    } else if (choice < 65) {
+        byte = '\t';
     } else if (choice < 85) {
         static const char plain[] = "abcdefghijklmnopqrstuvwxyz0123456789_";
         byte = plain[random.Below(sizeof plain - 1)];
@@ -300,6 +302,8 @@ void Apply(TForm1& form, const Step& step)
             code = static_cast<std::uint16_t>(std::toupper(step.a));
         else if (step.a == ' ')
             code = VK_SPACE;
+        else if (step.a == '\t')
+            code = VK_TAB;
         if (step.b == 0)
             form.FormKeyDown(code, 0);
         char typed = static_cast<char>(step.a);
@@ -669,9 +673,10 @@ std::string KeyName(int code)
     }
 }
 
+// Whether Quoted shows the byte as itself (a tab as \t).
 bool Printable(int byte)
 {
-    return byte >= 0x20 && byte < 0x7F;
+    return (byte >= 0x20 && byte < 0x7F) || byte == '\t';
 }
 
 // A C string literal of `text`.
