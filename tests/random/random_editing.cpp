@@ -465,6 +465,20 @@ bool Check(TForm1& form, Fault& fault)
     if (form.rowCount >= 1 &&
         !(form.bottomPos == form.rowTable[static_cast<size_t>(form.rowCount)]))
         return fail("bottom row", "bottomPos is not the last row on screen");
+    // The scroll bars show the view, so that dragging them starts from where it is.
+    const int documentRows = static_cast<int>(rows.size()) - 1;
+    if (form.ScrollBar1.Max() != std::max(documentRows, form.ScrollBar1.Min()) ||
+        form.ScrollBar1.Position() != form.topRow)
+        return fail("vertical bar", "the bar shows row " +
+                                        std::to_string(form.ScrollBar1.Position()) + " of " +
+                                        std::to_string(form.ScrollBar1.Max()) + ", the view row " +
+                                        std::to_string(form.topRow) + " of " +
+                                        std::to_string(documentRows));
+    if (form.ScrollBar2.Position() != std::min(form.scrollCol, form.ScrollBar2.Max()))
+        return fail("horizontal bar", "the bar shows column " +
+                                          std::to_string(form.ScrollBar2.Position()) +
+                                          ", the view scrolls by " +
+                                          std::to_string(form.scrollCol));
     return true;
 }
 
