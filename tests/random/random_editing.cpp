@@ -351,10 +351,9 @@ void Apply(TForm1& form, const Step& step)
         form.SetBounds(form.Left(), form.Top(), step.a, step.b);
         break;
     case Action::VerticalBar: {
-        const int max = form.ScrollBar1.Max();
-        int position =
-            form.ScrollBar1.Min() +
-            static_cast<int>(static_cast<long long>(step.a) * (max - form.ScrollBar1.Min()) / 1000);
+        const int min = form.ScrollBar1.Min();
+        const long long range = form.ScrollBar1.Max() - min;
+        int position = min + static_cast<int>(step.a * range / 1000);
         form.ScrollBar1Scroll(TScrollCode::scPosition, position);
         form.ScrollBar1.SetPosition(position);
         break;
@@ -810,8 +809,9 @@ Session Shrink(Session session, const std::function<bool(const Session&)>& still
             for (size_t i = 0; i < items.size();) {
                 Session candidate = current;
                 auto& cut = candidate.*member;
+                const size_t end = std::min(i + chunk, cut.size());
                 cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(i),
-                          cut.begin() + static_cast<std::ptrdiff_t>(std::min(i + chunk, cut.size())));
+                          cut.begin() + static_cast<std::ptrdiff_t>(end));
                 if (stillFails(candidate))
                     current = std::move(candidate);
                 else

@@ -6,6 +6,9 @@
 //
 //   random_editing_run [--minutes M] [--seed FIRST] [--steps N] [--batch K] [--failures F]
 //
+// The time is looked at between batches, so the run ends with the batch that is playing when
+// it is up, or after F failing seeds.
+//
 // The children are started as
 //   random_editing_run --play FIRST COUNT STEPS PROGRESS   plays seeds, notes each in PROGRESS
 //   random_editing_run --replay FILE                        plays one written session
@@ -221,7 +224,8 @@ int Supervise(double minutes, unsigned seed, int steps, unsigned batch, int maxF
             std::string replayLog;
             const int replayStatus = children.Run({"--replay", file}, replayLog);
             ++replays;
-            return !Passed(replayStatus) && ReadFailure(replayLog, replayStatus).kind == failure.kind;
+            return !Passed(replayStatus) &&
+                   ReadFailure(replayLog, replayStatus).kind == failure.kind;
         };
         if (!stillFails(shortest)) {
             std::cout << "the failure does not come back when the seed is played alone\n";
