@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -252,6 +253,12 @@ bool Quillet::LoadFromFile(const std::string& fileName)
         showMessage("Can't open file: " + fileName);
         return true;
     }
+    LoadFromBytes(std::move(bytes));
+    return false;
+}
+
+void Quillet::LoadFromBytes(std::string bytes)
+{
     // Every block and line of the old tree goes: the caller puts the view's stored
     // positions on the new tree afterwards, so nobody needs to hear of each step.
     ObserverPause pause;
@@ -265,7 +272,6 @@ bool Quillet::LoadFromFile(const std::string& fileName)
     levelFloor = 1;
     Analyse(*root.firstSub);
     workNode = root.firstSub;
-    return false;
 }
 
 std::string Quillet::SourceText()
