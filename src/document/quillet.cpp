@@ -145,20 +145,6 @@ Carry CarryAfter(const Text& text, Carry carry, char& quote)
     return carry;
 }
 
-// Whether the body closes with a bare "}" rather than "};".
-bool ClosesBare(const Node& node)
-{
-    if (node.closer == CloseBare)
-        return true;
-    if (node.closer == CloseSemicolon)
-        return false;
-    if (node.kind == KindIf || node.kind == KindElse || node.kind == KindDo)
-        return true;
-    // A ";" between a try block and its handler, or between two handlers, does not compile.
-    int lineClass = ClassifyLine(*node.strings.first);
-    return lineClass == LineClass::Try || lineClass == LineClass::Catch;
-}
-
 std::string Indentation(const Node& node)
 {
     return std::string(static_cast<size_t>(4 * (node.level - 1)), ' ');
@@ -327,7 +313,7 @@ std::string Quillet::SourceText()
                 return out;
             workNode = workNode->parent;
             out += Indentation(*workNode);
-            out += ClosesBare(*workNode) ? "}" : "};";
+            out += workNode->ClosesBare() ? "}" : "};";
             out += lineEnd;
         }
     }

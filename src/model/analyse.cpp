@@ -107,6 +107,33 @@ std::uint8_t TakeCloser(StringsOfNode& rest)
     }
 }
 
+bool IsBlankLeaf(const Node& node)
+{
+    return node.count == 0 && node.strings.count == 1 &&
+           ClassifyLine(*node.strings.first) == LineClass::Blank;
+}
+
+// A statement that is only ";" and follows, blank lines aside, a body that closes with a bare
+// "}" is that body's ";": the file as saved would read so, since the writer puts the ";" right
+// after the "}". It gets there when a stray "}" between the two has been blanked out.
+void TakeStraySemicolon(Node& parent, Node* statement)
+{
+    Text text = statement->strings.first->text;
+    Trim(text);
+    if (statement->strings.count != 1 || text != ";")
+        return;
+    Node* before = statement;
+    do {
+        if (before->prev == before)
+            return;
+        before = before->prev;
+    } while (IsBlankLeaf(*before));
+    if (before->count == 0 || !before->ClosesBare())
+        return;
+    before->closer = CloseSemicolon;
+    DeleteSubNode(parent, statement);
+}
+
 }  // namespace
 
 ScanGroup GroupOfScan(int result)
@@ -205,11 +232,15 @@ void Analyse(Node& start)
             } else {
                 line->text.erase(0, static_cast<size_t>(column));
             }
+            if (loadingMode && result == ScanSemicolon) {
+                TakeStraySemicolon(*parent, before);
+                parent->curSub = n;
+            }
             scanCol = 0;
             break;
         }
 
-        case ScanGroup::RunsPast:
+        case ScanGroup::RunsPast: {
             if (n->count == 0 && n->next != n) {
                 if (!IsCleanLeaf(*n))
                     Fatal("Fatal error \u21162 function Analyse");
@@ -226,7 +257,8 @@ void Analyse(Node& start)
                 parent->curSub = n;
                 break;
             }
-            if (n->count > 0) {
+            const bool hadBody = n->count > 0;
+            if (hadBody) {
                 if (result == ScanOpenComment)
                     n->strings.last->text += "*/";
                 if (result == ScanDirectiveOpen) {
@@ -239,7 +271,15 @@ void Analyse(Node& start)
                 if (result == ScanOpenComment)
                     n->strings.last->text += "*/";
             }
+            // An initializer left open would take the braces that the writer puts after
+            // these lines (the body's "{", the enclosing block's "}") as its own: it is
+            // closed on a line of its own, as an open comment is closed.
+            if (scanOpenBraces > 0 && (hadBody || n->level > 1)) {
+                AppendEmptyLine(n->strings);
+                n->strings.last->text.assign(static_cast<size_t>(scanOpenBraces), '}');
+            }
             return;
+        }
 
         case ScanGroup::OpenBrace: {
             if (n->count > 0)

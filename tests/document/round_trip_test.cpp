@@ -85,6 +85,15 @@ const FormatCase formatCases[] = {
     {"NulByte", "a\0b;\n"s, "a\0b;\n"s},
     {"LongLine", std::string(3000, 'x') + ";\n", std::string(3000, 'x') + ";\n"},
     {"SemicolonAfterBlankLines", "struct S {\n}\n\n;\nx;\n", "struct S\n{\n    \n};\n\nx;\n"},
+    // Found by fuzzing: each of these saved text that read back as a different tree.
+    {"ControlCharacterBetweenEqualsAndBrace", "=\x03{", "=\x03{\n"},
+    {"InitializerOpenAtTheEndOfABody", "{={", "{\n    ={\n    \n    }\n};\n"},
+    {"EnumerationOpenAtTheEndOfABody", "f() {\n  enum E { A,\n",
+     "f()\n{\n    enum E { A,\n    \n    }\n};\n"},
+    {"EnumerationWithoutSemicolonBeforeTheBodysBrace", "f() {\n  enum d\n}\n",
+     "f()\n{\n    enum d\n}\n"},
+    {"SemicolonAfterAStrayBrace", "{}};", "{\n    \n};\n"},
+    {"SemicolonAfterAStrayBraceAndBlankLines", "{}\n}\n\n;\n", "{\n    \n};\n\n\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, FormatCases, ::testing::ValuesIn(formatCases),
