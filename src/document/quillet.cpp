@@ -145,9 +145,16 @@ Carry CarryAfter(const Text& text, Carry carry, char& quote)
     return carry;
 }
 
+// Indentation stops growing at this depth. Four blanks for every level of a file nested
+// 50,000 deep would make the saved file grow with the square of its depth (gigabytes from a
+// few hundred kilobytes); code is not nested this deep by hand.
+constexpr int DeepestIndentedLevel = 32;
+
 std::string Indentation(const Node& node)
 {
-    return std::string(static_cast<size_t>(4 * (node.level - 1)), ' ');
+    const int depth = node.level - 1 < DeepestIndentedLevel ? node.level - 1
+                                                            : DeepestIndentedLevel;
+    return std::string(static_cast<size_t>(4 * depth), ' ');
 }
 
 std::string ErrorText(int error)

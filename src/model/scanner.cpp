@@ -235,9 +235,11 @@ int ScanStatement(StringsOfNode& lines)
             }
             break;
         case '/':
+            // A "/" that ends its line starts no comment, but it is still what came last:
+            // "= /" before a "{" on the next line is no initializer, whichever line it is on.
             if (restLength < 2)
-                break;
-            if (text[static_cast<size_t>(scanCol)] == '/') {
+                lastSignificant = '/';
+            else if (text[static_cast<size_t>(scanCol)] == '/') {
                 scanCol = Length(scanLine);
             } else if (text[static_cast<size_t>(scanCol)] == '*') {
                 ++scanCol;
