@@ -92,6 +92,7 @@ const FormatCase formatCases[] = {
      "f()\n{\n    enum E { A,\n    \n    }\n};\n"},
     {"EnumerationWithoutSemicolonBeforeTheBodysBrace", "f() {\n  enum d\n}\n",
      "f()\n{\n    enum d\n}\n"},
+    {"SlashAtTheEndOfALineBeforeABrace", "=/{", "=/\n{\n    \n};\n"},
     {"SemicolonAfterAStrayBrace", "{}};", "{\n    \n};\n"},
     {"SemicolonAfterAStrayBraceAndBlankLines", "{}\n}\n\n;\n", "{\n    \n};\n\n\n"},
 };
@@ -355,6 +356,31 @@ TEST(FixedPoint, WellFormedCodeSettlesAtOnceAndKeepsItsTokens)
             << "seed " << seed << ", round " << round << ", source:\n"
             << source;
     }
+}
+
+// Four blanks for every level would make a file nested thousands deep grow with the square
+// of its depth when saved; past a depth that code does not reach by hand, indentation stays.
+TEST(FixedPoint, IndentationStopsGrowingDeepDown)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "f() {\n";
+        text += "x;\n";
+        for (int i = 0; i < depth; ++i)
+            text += "}\n";
+        return text;
+    };
+    auto deepestLine = [](const std::string& saved) {
+        const size_t at = saved.find("x;");
+        return saved.substr(saved.rfind('\n', at) + 1, at + 2 - saved.rfind('\n', at) - 1);
+    };
+    EXPECT_EQ(deepestLine(Format(nested(32))), std::string(4 * 32, ' ') + "x;");
+    EXPECT_EQ(deepestLine(Format(nested(33))), std::string(4 * 32, ' ') + "x;");
+
+    const std::string once = Format(nested(3000));
+    EXPECT_LT(once.size(), 3000u * 3 * (4 * 32 + 8));
+    EXPECT_EQ(Format(once), once);
 }
 
 TEST(RealFiles, KeepTheirTokensAndReachAFixedPoint)
