@@ -1,6 +1,7 @@
 #include "fuzz_checks.h"
 
 #include "document/quillet.h"
+#include "model/analyse.h"
 #include "model/scanner.h"
 #include "model/tree_check.h"
 
@@ -33,16 +34,14 @@ std::string Difference(const std::string& first, const std::string& second)
            "\nsecond: ..." + second.substr(from, 400);
 }
 
-}  // namespace
-
-std::string LoadProblem(const std::string& bytes)
+std::string LoadProblemOnce(const std::string& bytes)
 {
     Quillet document;
     document.showMessage = [](const std::string&) {};
     return Load(document, bytes);
 }
 
-std::string RoundTripProblem(const std::string& bytes)
+std::string RoundTripProblemOnce(const std::string& bytes)
 {
     Quillet document;
     document.showMessage = [](const std::string&) {};
@@ -56,6 +55,48 @@ std::string RoundTripProblem(const std::string& bytes)
     const std::string second = document.SourceText();
     if (second != first)
         return Difference(first, second);
+    return {};
+}
+
+// The first save, with long lines broken as usual (0: every line is broken at every cut).
+std::string FirstSave(const std::string& bytes, size_t limit)
+{
+    const size_t usual = longLine;
+    longLine = limit;
+    Quillet document;
+    document.showMessage = [](const std::string&) {};
+    std::string problem = Load(document, bytes);
+    longLine = usual;
+    return problem.empty() ? document.SourceText() : "broken tree: " + problem;
+}
+
+}  // namespace
+
+std::string LoadProblem(const std::string& bytes)
+{
+    std::string problem = LoadProblemOnce(bytes);
+    if (!problem.empty())
+        return problem;
+    // Breaking every line at every cut must build a sound tree too.
+    const size_t usual = longLine;
+    longLine = 0;
+    problem = LoadProblemOnce(bytes);
+    longLine = usual;
+    return problem.empty() ? problem : "with every line broken: " + problem;
+}
+
+std::string RoundTripProblem(const std::string& bytes)
+{
+    std::string problem = RoundTripProblemOnce(bytes);
+    if (!problem.empty())
+        return problem;
+    // Long lines are broken only where the analysis cuts them anyway: what is saved is the
+    // same as when no line is broken.
+    const std::string usual = FirstSave(bytes, longLine);
+    const std::string broken = FirstSave(bytes, 0);
+    if (broken != usual)
+        return "breaking every line at every cut changes the save: " +
+               Difference(usual, broken);
     return {};
 }
 
