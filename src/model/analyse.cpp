@@ -157,6 +157,16 @@ struct RestPlace {
 // an opening brace, or after a closing brace that closes a body.
 enum class Cut { Statement, Open, Close };
 
+// Whether the analysis cuts a line before `text` from `at` on, when that is the rest of
+// the block's last line: not before nothing, labels or a line comment, which stay with the
+// statement.
+bool IsCutRest(const Text& text, size_t at)
+{
+    const int restClass = ClassifyText(text.substr(at, std::min<size_t>(text.size() - at, 256)));
+    return restClass != LineClass::Blank && restClass != LineClass::LabelOnly &&
+           restClass != LineClass::LineComment;
+}
+
 bool BraceCloses(const RestPlace& place)
 {
     return !place.hasSubNodes && place.level > levelFloor && place.level > 1;
@@ -176,14 +186,8 @@ void StatementEnds(const Text& text, size_t end, Cut cut, RestPlace place,
             ++at;
         return at;
     };
-    // No break before a rest that the analysis keeps with its statement (nothing, labels,
-    // a line comment): it is kept when the line is the block's last.
     auto breakAt = [&](size_t at, size_t resume) {
-        if (resume >= length)
-            return false;
-        const int restClass = ClassifyText(text.substr(at, std::min<size_t>(length - at, 256)));
-        if (restClass == LineClass::Blank || restClass == LineClass::LabelOnly ||
-            restClass == LineClass::LineComment)
+        if (resume >= length || !IsCutRest(text, at))
             return false;
         breaks.push_back({at, resume});
         return true;
@@ -198,11 +202,14 @@ void StatementEnds(const Text& text, size_t end, Cut cut, RestPlace place,
         size_t resume = skipBlanks(at);
         if (kind == Cut::Close && resume < length && text[resume] == ';') {
             // The ";" right after the brace is taken by the closed body: it goes on a piece
-            // of its own, which the analysis then drops as it drops such a line.
-            if (!breakAt(at, resume))
+            // of its own, which the analysis then drops as it drops such a line. What
+            // follows the ";" must be worth a piece too, or the line is not broken here.
+            const size_t after = skipBlanks(resume + 1);
+            if (after >= length || !IsCutRest(text, resume + 1))
                 return false;
+            breaks.push_back({at, resume});
             at = resume + 1;
-            resume = skipBlanks(at);
+            resume = after;
         }
         i = resume;
         return breakAt(at, resume);
