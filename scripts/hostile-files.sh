@@ -11,15 +11,19 @@ fi
 out=$1
 mkdir -p "$out"
 
-# Repeats the text on standard input until `bytes` bytes have been written.
+# Repeats the text on standard input until exactly `bytes` bytes have been written.
 repeat_to() {
     local bytes=$1
     local chunk
     chunk=$(cat; printf x)
     chunk=${chunk%x}
     while ((${#chunk} < 65536)); do chunk=$chunk$chunk; done
-    local copies=$((bytes / ${#chunk} + 1))
-    for ((i = 0; i < copies; i++)); do printf '%s' "$chunk"; done | head -c "$bytes"
+    local written=0
+    while ((written + ${#chunk} <= bytes)); do
+        printf '%s' "$chunk"
+        written=$((written + ${#chunk}))
+    done
+    printf '%s' "${chunk:0:bytes-written}"
 }
 
 # 50,000 bodies, each inside the one before: "f0() {" ... then every "}".
@@ -37,10 +41,13 @@ printf 'x = f(a, "s;{}", 1); if (y) { z = {1, 2}; } /* c */ ' |
 printf '}' | repeat_to $((1024 * 1024)) > "$out/only_closing.c"
 printf '{' | repeat_to $((1024 * 1024)) > "$out/only_opening.c"
 
-# 1 MB of random bytes, the same every time.
-openssl enc -aes-128-ctr -nosalt -pass pass:quillet -in /dev/zero 2>/dev/null |
-    head -c $((1024 * 1024)) > "$out/random.bin" ||
+# 1 MB of random bytes, the same every time when openssl is there.
+if command -v openssl > /dev/null; then
+    head -c $((1024 * 1024)) /dev/zero |
+        openssl enc -aes-128-ctr -nosalt -pbkdf2 -pass pass:quillet > "$out/random.bin"
+else
     head -c $((1024 * 1024)) /dev/urandom > "$out/random.bin"
+fi
 
 # 100 MB (whole modules, a little over) of C in the shapes real files have: functions, structs, comments, directives,
 # switch statements, initializers, continued macros, strings with braces.
