@@ -137,8 +137,9 @@ void ClientArea::keyPressEvent(QKeyEvent* event)
     const TShiftState shift = ShiftFrom(event->modifiers());
     RunHandler([&] { form.FormKeyDown(key, shift); });
     for (char32_t character : event->text().toUcs4()) {
-        // Control characters come with keys that FormKeyDown already has.
-        if (character < 0x20 || character == 0x7F)
+        // Control characters come with keys that FormKeyDown already has; a tab is typed
+        // into the text like any other character.
+        if ((character < 0x20 && character != U'\t') || character == 0x7F)
             continue;
         unsigned char byte = 0;
         if (!Cp1251FromUnicode(character, byte))

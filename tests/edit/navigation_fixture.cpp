@@ -30,6 +30,8 @@ const char* const SmallFile =
     "}\n"
     "int last;\n";
 
+}  // namespace
+
 void ExpandAll(Node& root)
 {
     // Pre-order through the links; the file is shallow, but no walk here recurses.
@@ -47,8 +49,6 @@ void ExpandAll(Node& root)
         node = node->next;
     }
 }
-
-}  // namespace
 
 void SmallFileView::SetUp()
 {

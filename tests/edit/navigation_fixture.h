@@ -10,6 +10,9 @@
 
 namespace quillet::testing {
 
+// Unfolds every block of the tree.
+void ExpandAll(Node& root);
+
 // A main window showing a small C file read from disk, every block expanded, in the
 // smallest window: 7 rows of 37 columns. Its rows:
 //

@@ -1,0 +1,292 @@
+// Editing a 250,000-line file: typing a character, Enter, Delete and Backspace in their common
+// forms, each with the re-analysis of the edited block and the redraw it causes, should take
+// under 16 ms, wherever the cursor is in the file.
+//
+// Every iteration times one key and then, untimed, undoes it with the opposite key and puts
+// the cursor back, so that the document stays the same from one iteration to the next. Each
+// benchmark first checks once that this pair restores the document's text and rows.
+
+#include "model/rows.h"
+#include "platform/keys.h"
+#include "view/form1.h"
+#include "view/row_lookup.h"
+
+#include <QApplication>
+#include <QByteArray>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+namespace {
+
+// C source of at least `lines` lines: functions whose loop bodies are long runs of
+// statements, one of them spread over two lines, so that most lines are rows.
+std::string MakeSource(int lines)
+{
+    std::string text;
+    int count = 0;
+    const auto line = [&](const std::string& content) {
+        text += content;
+        text += '\n';
+        ++count;
+    };
+    for (int unit = 0; count < lines; ++unit) {
+        line("/* Step " + std::to_string(unit) + " of the work. */");
+        line("static int step_" + std::to_string(unit) + "(int count, const char *label)");
+        line("{");
+        line("    int total = 0;");
+        line("    for (int i = 0; i < count; i++)");
+        line("    {");
+        line("        total += i * 2;");
+        line("        printf(\"%s %d\\n\",");
+        line("               label, total);");
+        for (int j = 0; j < 11; ++j)
+            line("        table[" + std::to_string(j) + "] = total + i;");
+        line("    }");
+        line("    return total;");
+        line("}");
+        line("");
+    }
+    return text;
+}
+
+// Where a benchmark puts the cursor: an absolute row and the number of text characters left
+// of the cursor on it.
+struct Spot {
+    int row = 0;
+    int k = 0;
+};
+
+// A window of the largest size showing the file with every block open: one row a line.
+class LargeFile {
+public:
+    explicit LargeFile(int lines)
+    {
+        const std::string path = "/tmp/quillet_editing_bench.c";
+        std::ofstream(path, std::ios::binary) << MakeSource(lines);
+        form.AfterConstruction();
+        form.OpenFile(path);
+        std::remove(path.c_str());
+        Node& root = form.document.root;
+        for (Node* node = &root;;) {
+            if (node->count > 0) {
+                node->SetState(StateExpanded);
+                node = node->firstSub;
+                continue;
+            }
+            while (node != &root && node == node->parent->lastSub)
+                node = node->parent;
+            if (node == &root)
+                break;
+            node = node->next;
+        }
+        form.SetBounds(form.Left(), form.Top(), 196 * 8 + 30, 60 * 18 + 117);
+        rows = CountRows(root) - 1;
+    }
+
+    // The first row at or after `from` whose text begins with `prefix`.
+    int FindRow(int from, std::string_view prefix)
+    {
+        LinePos pos = DocumentRow(form.document.root, from);
+        for (int row = from; !pos.IsNull(); ++row, pos = NextRow(pos)) {
+            if (std::string_view(pos.line->text).starts_with(prefix))
+                return row;
+        }
+        return 0;
+    }
+
+    // The length of the text on `row`.
+    int Length(int row)
+    {
+        return static_cast<int>(DocumentRow(form.document.root, row).line->text.size());
+    }
+
+    // Puts the cursor at `spot`, in the middle of the window when the file allows it, and
+    // draws the view and the caret as a user would see them before pressing a key.
+    void Place(Spot spot)
+    {
+        Node& root = form.document.root;
+        const int top = spot.row > 30 ? spot.row - 29 : 1;
+        form.scrollCol = 0;
+        form.topRow = top;
+        form.topPos = DocumentRow(root, top);
+        form.cursorRow = spot.row;
+        const LinePos cursor = DocumentRow(root, spot.row);
+        form.curNode = cursor.node;
+        form.curLine = cursor.line;
+        form.cursorCol = TextColumn(*cursor.node) + spot.k;
+        form.insertMode = 1;
+        form.DrawView();
+        form.RefreshCaret();
+    }
+
+    void Key(std::uint16_t key)
+    {
+        form.FormKeyDown(key, 0);
+    }
+
+    void Type(char character)
+    {
+        form.FormKeyPress(character);
+    }
+
+    TForm1 form;
+    int rows = 0;
+};
+
+LargeFile& File()
+{
+    static LargeFile file(250000);
+    return file;
+}
+
+// Argument 0: near the top of the file; 1: around row 125,000, where the walks over
+// top-level blocks are longest; 2: deep in the file, around row 200,000.
+int StartRow(const benchmark::State& state)
+{
+    switch (state.range(0)) {
+    case 0:
+        return 30;
+    case 1:
+        return 125000;
+    default:
+        return 200000;
+    }
+}
+
+// The statement "total += i * 2;" and the first line of the two-line printf statement, the
+// first of each at or after the benchmark's start row.
+int StatementRow(LargeFile& file, const benchmark::State& state)
+{
+    return file.FindRow(StartRow(state), "total += i * 2;");
+}
+
+int PrintfRow(LargeFile& file, const benchmark::State& state)
+{
+    return file.FindRow(StartRow(state), "printf(");
+}
+
+// Times `edit` with the cursor at `spot`; `undo` restores the document untimed, and the
+// cursor goes back to `spot`.
+void Run(benchmark::State& state, LargeFile& file, Spot spot, const std::function<void()>& edit,
+         const std::function<void()>& undo)
+{
+    if (spot.row == 0) {
+        state.SkipWithError("the row to edit is not in the file");
+        return;
+    }
+    Node& root = file.form.document.root;
+    file.Place(spot);
+    const std::string before = file.form.document.SourceText();
+    edit();
+    undo();
+    if (file.form.document.SourceText() != before || CountRows(root) - 1 != file.rows) {
+        state.SkipWithError("the key and its undo do not leave the document as it was");
+        return;
+    }
+    file.Place(spot);
+    for (auto _ : state) {
+        edit();
+        state.PauseTiming();
+        undo();
+        file.Place(spot);
+        state.ResumeTiming();
+    }
+    state.counters["row"] = spot.row;
+}
+
+// A letter typed into a statement; Backspace takes it out.
+void BM_TypeLetter(benchmark::State& state)
+{
+    LargeFile& file = File();
+    Run(state, file, {StatementRow(file, state), 5},
+        [&] { file.Type('x'); },
+        [&] { file.Key(VK_BACK); });
+}
+BENCHMARK(BM_TypeLetter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Backspace on a character inside a statement; typing it again restores it.
+void BM_BackspaceInLine(benchmark::State& state)
+{
+    LargeFile& file = File();
+    Run(state, file, {StatementRow(file, state), 5},
+        [&] { file.Key(VK_BACK); },
+        [&] { file.Type('l'); });
+}
+BENCHMARK(BM_BackspaceInLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Delete on a character inside a statement; typing it again restores it.
+void BM_DeleteInLine(benchmark::State& state)
+{
+    LargeFile& file = File();
+    Run(state, file, {StatementRow(file, state), 4},
+        [&] { file.Key(VK_DELETE); },
+        [&] { file.Type('l'); });
+}
+BENCHMARK(BM_DeleteInLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Enter inside a statement splits its line; Backspace at the new line's start joins it back.
+void BM_EnterSplitsLine(benchmark::State& state)
+{
+    LargeFile& file = File();
+    Run(state, file, {StatementRow(file, state), 5},
+        [&] { file.Key(VK_RETURN); },
+        [&] { file.Key(VK_BACK); });
+}
+BENCHMARK(BM_EnterSplitsLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Enter at the end of a statement adds an empty block after it; Backspace deletes it.
+void BM_EnterAtLineEnd(benchmark::State& state)
+{
+    LargeFile& file = File();
+    const int row = StatementRow(file, state);
+    Run(state, file, {row, row == 0 ? 0 : file.Length(row)},
+        [&] { file.Key(VK_RETURN); },
+        [&] { file.Key(VK_BACK); });
+}
+BENCHMARK(BM_EnterAtLineEnd)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Delete at the end of the first line of a two-line statement joins the second to it; Enter
+// at the join splits them again.
+void BM_DeleteJoinsLines(benchmark::State& state)
+{
+    LargeFile& file = File();
+    const int row = PrintfRow(file, state);
+    Run(state, file, {row, row == 0 ? 0 : file.Length(row)},
+        [&] { file.Key(VK_DELETE); },
+        [&] { file.Key(VK_RETURN); });
+}
+BENCHMARK(BM_DeleteJoinsLines)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Backspace at the start of the second line of a two-line statement joins it to the first;
+// Enter at the join splits them again.
+void BM_BackspaceJoinsLines(benchmark::State& state)
+{
+    LargeFile& file = File();
+    const int row = PrintfRow(file, state);
+    Run(state, file, {row == 0 ? 0 : row + 1, 0},
+        [&] { file.Key(VK_BACK); },
+        [&] { file.Key(VK_RETURN); });
+}
+BENCHMARK(BM_BackspaceJoinsLines)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quillet
+
+int main(int argc, char** argv)
+{
+    // Text needs Qt's font database, and the window its widgets; no window is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
