@@ -352,6 +352,15 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
 {
     if (!loadingMode || line->text.size() - column <= longLine)
         return;
+    // Tabs are expanded from where the rest starts, as the analysis would expand them in the
+    // rest after the cut; a line that continues a literal still has its tabs.
+    if (line->text.find('\t', column) != Text::npos) {
+        StringOfNode rest;
+        rest.text = After(line->text, static_cast<int>(column));
+        ExpandTabs(rest);
+        line->text.resize(column);
+        line->text += rest.text;
+    }
     std::vector<Break> breaks;
     StatementEnds(line->text, column, cut, place, breaks);
     if (breaks.empty())

@@ -126,6 +126,7 @@ TEST(LongLines, AreBrokenOnlyWhereTheAnalysisCutsThem)
 {
     std::vector<std::string> inputs = {
         "{};\0//"s,  // a closing brace's ";" before a line comment
+        "{{'\\\n'}}e\tc",  // a tab in a line that continues a literal, expanded after a cut
         "f() { a; } b; { c = {1, 2}; } enum E { A }; for (i = 0; i < n; i++) { x; }\n",
         "f() { /* c */ x; \"s;{\" ; } }; y; // z\n",
         "{ { { } } } } }; x; case 1: y; #define A { ;\n",
