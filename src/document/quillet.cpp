@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -144,23 +145,16 @@ Carry CarryAfter(const Text& text, Carry carry, char& quote)
     return carry;
 }
 
-// Whether the body closes with a bare "}" rather than "};".
-bool ClosesBare(const Node& node)
-{
-    if (node.closer == CloseBare)
-        return true;
-    if (node.closer == CloseSemicolon)
-        return false;
-    if (node.kind == KindIf || node.kind == KindElse || node.kind == KindDo)
-        return true;
-    // A ";" between a try block and its handler, or between two handlers, does not compile.
-    int lineClass = ClassifyLine(*node.strings.first);
-    return lineClass == LineClass::Try || lineClass == LineClass::Catch;
-}
+// Indentation stops growing at this depth. Four blanks for every level of a file nested
+// 50,000 deep would make the saved file grow with the square of its depth (gigabytes from a
+// few hundred kilobytes); code is not nested this deep by hand.
+constexpr int DeepestIndentedLevel = 32;
 
 std::string Indentation(const Node& node)
 {
-    return std::string(static_cast<size_t>(4 * (node.level - 1)), ' ');
+    const int depth = node.level - 1 < DeepestIndentedLevel ? node.level - 1
+                                                            : DeepestIndentedLevel;
+    return std::string(static_cast<size_t>(4 * depth), ' ');
 }
 
 std::string ErrorText(int error)
@@ -252,6 +246,12 @@ bool Quillet::LoadFromFile(const std::string& fileName)
         showMessage("Can't open file: " + fileName);
         return true;
     }
+    LoadFromBytes(std::move(bytes));
+    return false;
+}
+
+void Quillet::LoadFromBytes(std::string bytes)
+{
     // Every block and line of the old tree goes: the caller puts the view's stored
     // positions on the new tree afterwards, so nobody needs to hear of each step.
     ObserverPause pause;
@@ -265,7 +265,6 @@ bool Quillet::LoadFromFile(const std::string& fileName)
     levelFloor = 1;
     Analyse(*root.firstSub);
     workNode = root.firstSub;
-    return false;
 }
 
 std::string Quillet::SourceText()
@@ -321,7 +320,7 @@ std::string Quillet::SourceText()
                 return out;
             workNode = workNode->parent;
             out += Indentation(*workNode);
-            out += ClosesBare(*workNode) ? "}" : "};";
+            out += workNode->ClosesBare() ? "}" : "};";
             out += lineEnd;
         }
     }

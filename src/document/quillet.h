@@ -29,6 +29,10 @@ public:
     // `loadingMode` is on, which the caller sets.
     bool LoadFromFile(const std::string& fileName);
 
+    // Replaces the tree with the analysed lines of `bytes`, the whole content of a file;
+    // LoadFromFile reads the file and hands its bytes here.
+    void LoadFromBytes(std::string bytes);
+
     // The tree as source text, exactly the bytes that SaveToFile writes.
     std::string SourceText();
 

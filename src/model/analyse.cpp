@@ -3,9 +3,13 @@
 #include "model/integrity.h"
 #include "model/scanner.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace quillet {
 
 int levelFloor = 1;
+size_t longLine = 4096;
 
 namespace {
 
@@ -107,6 +111,272 @@ std::uint8_t TakeCloser(StringsOfNode& rest)
     }
 }
 
+bool IsBlankLeaf(const Node& node)
+{
+    return node.count == 0 && node.strings.count == 1 &&
+           ClassifyLine(*node.strings.first) == LineClass::Blank;
+}
+
+// A statement that is only ";" and follows, blank lines aside, a body that closes with a bare
+// "}" is that body's ";": the file as saved would read so, since the writer puts the ";" right
+// after the "}". It gets there when a stray "}" between the two has been blanked out.
+void TakeStraySemicolon(Node& parent, Node* statement)
+{
+    Text text = statement->strings.first->text;
+    Trim(text);
+    if (statement->strings.count != 1 || text != ";")
+        return;
+    Node* before = statement;
+    do {
+        if (before->prev == before)
+            return;
+        before = before->prev;
+    } while (IsBlankLeaf(*before));
+    if (before->count == 0 || !before->ClosesBare())
+        return;
+    before->closer = CloseSemicolon;
+    DeleteSubNode(parent, statement);
+}
+
+
+// A place where a long line is broken: the piece before ends after `end` characters, the next
+// piece starts at `resume` (with the blanks that the analysis trims left out).
+struct Break {
+    size_t end;
+    size_t resume;
+};
+
+// What holds the statements of a long line's rest: the level of their node, and whether
+// that node has sub-nodes (then a closing brace in it is blanked out, not closing).
+struct RestPlace {
+    int level;
+    bool hasSubNodes;
+};
+
+// How the analysis cuts a line: after a statement (its ";" or the end of a comment), after
+// an opening brace, or after a closing brace that closes a body.
+enum class Cut { Statement, Open, Close };
+
+// Whether the analysis cuts a line before `text` from `at` on, when that is the rest of
+// the block's last line: not before nothing, labels or a line comment, which stay with the
+// statement.
+bool IsCutRest(const Text& text, size_t at)
+{
+    const int restClass = ClassifyText(text.substr(at, std::min<size_t>(text.size() - at, 256)));
+    return restClass != LineClass::Blank && restClass != LineClass::LabelOnly &&
+           restClass != LineClass::LineComment;
+}
+
+bool BraceCloses(const RestPlace& place)
+{
+    return !place.hasSubNodes && place.level > levelFloor && place.level > 1;
+}
+
+// Walks `text` as ScanStatement and Analyse would go through it, from the cut of kind `cut`
+// after `end` in a node at `place`, and records that cut and every later one. It stops where
+// a walk of one line cannot know what they would do (a directive, a literal or a comment
+// that goes on, a brace that is blanked out inside a statement); the analysis then goes on
+// from there by itself.
+void StatementEnds(const Text& text, size_t end, Cut cut, RestPlace place,
+                   std::vector<Break>& breaks)
+{
+    const size_t length = text.size();
+    auto skipBlanks = [&](size_t at) {
+        while (at < length && IsBlank(text[at]))
+            ++at;
+        return at;
+    };
+    auto breakAt = [&](size_t at, size_t resume) {
+        if (resume >= length || !IsCutRest(text, at))
+            return false;
+        breaks.push_back({at, resume});
+        return true;
+    };
+    size_t i = 0;
+    // Makes the cut after `at`; false when the walk ends there.
+    auto cutAfter = [&](size_t at, Cut kind) {
+        if (kind == Cut::Statement) {
+            i = at;
+            return breakAt(at, at);
+        }
+        size_t resume = skipBlanks(at);
+        if (kind == Cut::Close && resume < length && text[resume] == ';') {
+            // The ";" right after the brace is taken by the closed body: it goes on a piece
+            // of its own, which the analysis then drops as it drops such a line. What
+            // follows the ";" must be worth a piece too, or the line is not broken here.
+            const size_t after = skipBlanks(resume + 1);
+            if (after >= length || !IsCutRest(text, resume + 1))
+                return false;
+            breaks.push_back({at, resume});
+            at = resume + 1;
+            resume = after;
+        }
+        i = resume;
+        return breakAt(at, resume);
+    };
+
+    if (!cutAfter(end, cut))
+        return;
+    for (;;) {
+        // A statement starts at i.
+        i = skipBlanks(i);
+        if (i >= length)
+            return;
+        const int lineClass = ClassifyText(text.substr(i, std::min<size_t>(length - i, 256)));
+        if (lineClass == LineClass::Preprocessor || lineClass == LineClass::LineComment ||
+            lineClass == LineClass::LabelOnly || lineClass == LineClass::Blank)
+            return;
+        if (lineClass == LineClass::BlockComment) {
+            const size_t close = text.find("*/", text.find("/*", i) + 2);
+            if (close == Text::npos || !cutAfter(close + 2, Cut::Statement))
+                return;
+            continue;
+        }
+
+        const size_t statementStart = i;
+        char lastSignificant = ';';
+        int initializerDepth = 0;
+        int enumDepth = 0;
+        int semicolons = 0;
+        int parentheses = 0;
+        bool statementEnded = false;
+        while (!statementEnded) {
+            if (i >= length)
+                return;
+            const char x = text[i++];
+            if (IsBlank(x))
+                continue;
+            switch (x) {
+            case '"':
+            case '\'':
+                for (;;) {
+                    const size_t quote = text.find(x, i);
+                    if (quote == Text::npos)
+                        return;
+                    size_t backslashes = 0;
+                    while (quote - backslashes > i && text[quote - backslashes - 1] == '\\')
+                        ++backslashes;
+                    i = quote + 1;
+                    if (backslashes % 2 == 0)
+                        break;
+                }
+                lastSignificant = x;
+                break;
+            case '(':
+                lastSignificant = '(';
+                if (lineClass == LineClass::For)
+                    ++parentheses;
+                break;
+            case ')':
+                lastSignificant = ')';
+                if (lineClass == LineClass::For) {
+                    --parentheses;
+                    if (parentheses >= 0)
+                        semicolons = 2;
+                }
+                break;
+            case '/':
+                if (i >= length) {
+                    lastSignificant = '/';
+                } else if (text[i] == '/') {
+                    return;
+                } else if (text[i] == '*') {
+                    const size_t close = text.find("*/", i + 1);
+                    if (close == Text::npos)
+                        return;
+                    i = close + 2;
+                } else {
+                    lastSignificant = '/';
+                }
+                break;
+            case ';':
+                lastSignificant = ';';
+                if (initializerDepth > 0)
+                    break;
+                if (lineClass == LineClass::For) {
+                    ++semicolons;
+                    if (semicolons < 3 && parentheses >= 1)
+                        break;
+                }
+                if (!cutAfter(i, Cut::Statement))
+                    return;
+                statementEnded = true;
+                break;
+            case '=':
+                lastSignificant = '=';
+                break;
+            case '{':
+                if (initializerDepth > 0) {
+                    ++initializerDepth;
+                } else if (lineClass == LineClass::Enum) {
+                    ++enumDepth;
+                } else if (lastSignificant == '=') {
+                    initializerDepth = 1;
+                } else {
+                    if (!cutAfter(i, Cut::Open))
+                        return;
+                    place = {place.level + 1, false};
+                    statementEnded = true;
+                }
+                break;
+            case '}':
+                if (initializerDepth > 0) {
+                    --initializerDepth;
+                } else if (lineClass == LineClass::Enum && enumDepth > 0) {
+                    --enumDepth;
+                } else if (BraceCloses(place)) {
+                    if (!cutAfter(i, Cut::Close))
+                        return;
+                    place = {place.level - 1, false};
+                    statementEnded = true;
+                } else if (statementStart + 1 == i) {
+                    // Blanked out where a statement starts: it starts after the brace, in
+                    // the same piece.
+                    statementEnded = true;
+                } else {
+                    return;
+                }
+                break;
+            default:
+                lastSignificant = ';';
+                break;
+            }
+        }
+    }
+}
+
+// When the rest of `line` after the cut of kind `cut` after `column` is long, breaks the line
+// there and at every later cut that StatementEnds finds in it.
+void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut cut,
+                   RestPlace place)
+{
+    if (!loadingMode || line->text.size() - column <= longLine)
+        return;
+    // Tabs are expanded from where the rest starts, as the analysis would expand them in the
+    // rest after the cut; a line that continues a literal still has its tabs.
+    if (line->text.find('\t', column) != Text::npos) {
+        StringOfNode rest;
+        rest.text = After(line->text, static_cast<int>(column));
+        ExpandTabs(rest);
+        line->text.resize(column);
+        line->text += rest.text;
+    }
+    std::vector<Break> breaks;
+    StatementEnds(line->text, column, cut, place, breaks);
+    if (breaks.empty())
+        return;
+    Text whole = std::move(line->text);
+    line->text.assign(whole, 0, breaks.front().end);
+    StringOfNode* const savedCurrent = lines.current;
+    lines.current = line;
+    for (size_t k = 0; k < breaks.size(); ++k) {
+        const size_t to = k + 1 < breaks.size() ? breaks[k + 1].end : whole.size();
+        lines.AddAfterString();
+        lines.current->text.assign(whole, breaks[k].resume, to - breaks[k].resume);
+    }
+    lines.current = savedCurrent;
+}
+
 }  // namespace
 
 ScanGroup GroupOfScan(int result)
@@ -169,6 +439,9 @@ void Analyse(Node& start)
 
         switch (GroupOfScan(result)) {
         case ScanGroup::Complete: {
+            if (result == ScanSemicolon || result == ScanComment)
+                BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Statement,
+                              {n->level, n->count > 0});
             const int length = static_cast<int>(line->text.size());
             if (IsLastLine(line)) {
                 int restClass = ClassifyText(After(line->text, column));
@@ -205,11 +478,15 @@ void Analyse(Node& start)
             } else {
                 line->text.erase(0, static_cast<size_t>(column));
             }
+            if (loadingMode && result == ScanSemicolon) {
+                TakeStraySemicolon(*parent, before);
+                parent->curSub = n;
+            }
             scanCol = 0;
             break;
         }
 
-        case ScanGroup::RunsPast:
+        case ScanGroup::RunsPast: {
             if (n->count == 0 && n->next != n) {
                 if (!IsCleanLeaf(*n))
                     Fatal("Fatal error \u21162 function Analyse");
@@ -226,7 +503,8 @@ void Analyse(Node& start)
                 parent->curSub = n;
                 break;
             }
-            if (n->count > 0) {
+            const bool hadBody = n->count > 0;
+            if (hadBody) {
                 if (result == ScanOpenComment)
                     n->strings.last->text += "*/";
                 if (result == ScanDirectiveOpen) {
@@ -239,9 +517,19 @@ void Analyse(Node& start)
                 if (result == ScanOpenComment)
                     n->strings.last->text += "*/";
             }
+            // An initializer left open would take the braces that the writer puts after
+            // these lines (the body's "{", the enclosing block's "}") as its own: it is
+            // closed on a line of its own, as an open comment is closed.
+            if (scanOpenBraces > 0 && (hadBody || n->level > 1)) {
+                AppendEmptyLine(n->strings);
+                n->strings.last->text.assign(static_cast<size_t>(scanOpenBraces), '}');
+            }
             return;
+        }
 
         case ScanGroup::OpenBrace: {
+            BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Open,
+                          {n->level + 1, false});
             if (n->count > 0)
                 DetachBody(*n);
             n->closer = CloseByKind;
@@ -269,9 +557,17 @@ void Analyse(Node& start)
             // A brace in a top-level block would close the root's body: the document has
             // no such brace, so it is ignored like one at or below the floor.
             if (n->count > 0 || n->level <= levelFloor || parent->IsRoot()) {
-                line->text[static_cast<size_t>(column - 1)] = ' ';
+                // The braces that follow with only blanks between would each be met next,
+                // by a scan from the statement's start, and blanked out alike: all go now,
+                // or a line of them takes time with the square of its length.
+                Text& text = line->text;
+                for (size_t at = static_cast<size_t>(column - 1);
+                     at < text.size() && (text[at] == '}' || IsBlank(text[at])); ++at)
+                    text[at] = text[at] == '}' ? ' ' : text[at];
                 break;
             }
+            BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Close,
+                          {n->level - 1, false});
             Node* grandparent = parent->parent;
             grandparent->curSub = parent;
             while (n->next != n) {

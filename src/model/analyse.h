@@ -2,12 +2,19 @@
 
 #include "model/node.h"
 
+#include <cstddef>
+
 namespace quillet {
 
 // A closing brace closes the body that holds it only in a node whose level is greater than
 // this; elsewhere it is blanked out. The loader sets it to 1; the editing keys set it before
 // each re-analysis.
 extern int levelFloor;
+
+// While a file is loaded, a line whose text after a cut is longer than this is broken at once
+// at every later place where the analysis would cut it anyway (cutting statements off the
+// front of a line one by one takes time with the square of its length).
+extern size_t longLine;
 
 // Turns the flat lines of `n` into blocks: every statement, comment, directive and blank line
 // into a node of its own, every braced body into the sub-nodes of its header's node. `n` must

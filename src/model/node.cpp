@@ -139,6 +139,19 @@ void Node::SetState(std::uint8_t newState)
     ChangeCounts(subRows, 0);
 }
 
+bool Node::ClosesBare() const
+{
+    if (closer == CloseBare)
+        return true;
+    if (closer == CloseSemicolon)
+        return false;
+    if (kind == KindIf || kind == KindElse || kind == KindDo)
+        return true;
+    // A ";" between a try block and its handler, or between two handlers, does not compile.
+    int lineClass = ClassifyLine(*strings.first);
+    return lineClass == LineClass::Try || lineClass == LineClass::Catch;
+}
+
 int Node::ColorIndex() const
 {
     if (level < 1 || state == StateLeaf)

@@ -69,6 +69,8 @@ public:
     void ClearSubNodes();
 
     int ColorIndex() const;
+    // Whether the writer closes the body with a bare "}" rather than "};".
+    bool ClosesBare() const;
 
     void SetState(std::uint8_t newState);
     bool IsRoot() const { return parent == this; }

@@ -5,6 +5,7 @@ namespace quillet {
 StringOfNode* scanLine = nullptr;
 int scanCol = 0;
 int scanLineIndex = 0;
+int scanOpenBraces = 0;
 bool loadingMode = false;
 
 namespace {
@@ -137,6 +138,7 @@ int ScanStatement(StringsOfNode& lines)
 {
     scanLine = lines.first;
     scanLineIndex = 1;
+    scanOpenBraces = 0;
     ExpandTabs(*scanLine);
     int indent = loadingMode ? LeadingSpaces(*scanLine) : 0;
     RemoveLeadingSpaces(*scanLine, indent);
@@ -173,6 +175,8 @@ int ScanStatement(StringsOfNode& lines)
     char lastSignificant = ';';
     // Depth of the braces of an initializer that began at "= {"; 0 outside one.
     int initializerDepth = 0;
+    // Depth of an enumeration's braces.
+    int enumDepth = 0;
     int semicolons = 0;
     int parentheses = 0;
     for (;;) {
@@ -203,9 +207,12 @@ int ScanStatement(StringsOfNode& lines)
         int restLength = Length(scanLine) - scanCol;
         ++scanCol;
         char x = text[static_cast<size_t>(scanCol - 1)];
+        // Every blank, not only the space, is passed over: trimming removes control
+        // characters as blanks, and a blank that counted here would turn "= <blank> {" from
+        // a block into an initializer once it is trimmed away.
+        if (IsBlank(x))
+            continue;
         switch (x) {
-        case ' ':
-            break;
         case '"':
         case '\'': {
             int result = SkipLiteral(x);
@@ -228,9 +235,11 @@ int ScanStatement(StringsOfNode& lines)
             }
             break;
         case '/':
+            // A "/" that ends its line starts no comment, but it is still what came last:
+            // "= /" before a "{" on the next line is no initializer, whichever line it is on.
             if (restLength < 2)
-                break;
-            if (text[static_cast<size_t>(scanCol)] == '/') {
+                lastSignificant = '/';
+            else if (text[static_cast<size_t>(scanCol)] == '/') {
                 scanCol = Length(scanLine);
             } else if (text[static_cast<size_t>(scanCol)] == '*') {
                 ++scanCol;
@@ -259,17 +268,23 @@ int ScanStatement(StringsOfNode& lines)
             if (initializerDepth > 0)
                 ++initializerDepth;
             else if (lineClass == LineClass::Enum)
-                break;
+                ++enumDepth;
             else if (lastSignificant == '=')
                 initializerDepth = 1;
             else
                 return ScanOpenBrace;
+            scanOpenBraces = initializerDepth + enumDepth;
             break;
         case '}':
+            // An enumeration's braces are matched like an initializer's: a "}" beyond them
+            // is the enclosing block's, which a missing ";" must not swallow.
             if (initializerDepth > 0)
                 --initializerDepth;
-            else if (lineClass != LineClass::Enum)
+            else if (lineClass == LineClass::Enum && enumDepth > 0)
+                --enumDepth;
+            else
                 return ScanCloseBrace;
+            scanOpenBraces = initializerDepth + enumDepth;
             break;
         default:
             lastSignificant = ';';

@@ -26,6 +26,9 @@ extern int scanCol;
 // The 1-based position of scanLine in the scanned list, so that the analysis knows how many
 // lines lie before and after it without counting them.
 extern int scanLineIndex;
+// How many braces of an initializer that began at "= {" were still open where the scan
+// stopped; 0 outside one.
+extern int scanOpenBraces;
 
 // True only while a file is read and analysed; then the scanner removes each statement's
 // indentation.

@@ -1,4 +1,5 @@
 #include "document/quillet.h"
+#include "model/analyse.h"
 #include "file_helpers.h"
 
 #include <gtest/gtest.h>
@@ -85,10 +86,65 @@ const FormatCase formatCases[] = {
     {"NulByte", "a\0b;\n"s, "a\0b;\n"s},
     {"LongLine", std::string(3000, 'x') + ";\n", std::string(3000, 'x') + ";\n"},
     {"SemicolonAfterBlankLines", "struct S {\n}\n\n;\nx;\n", "struct S\n{\n    \n};\n\nx;\n"},
+    // Found by fuzzing: each of these saved text that read back as a different tree.
+    {"ControlCharacterBetweenEqualsAndBrace", "=\x03{", "=\x03{\n"},
+    {"InitializerOpenAtTheEndOfABody", "{={", "{\n    ={\n    \n    }\n};\n"},
+    {"EnumerationOpenAtTheEndOfABody", "f() {\n  enum E { A,\n",
+     "f()\n{\n    enum E { A,\n    \n    }\n};\n"},
+    {"EnumerationWithoutSemicolonBeforeTheBodysBrace", "f() {\n  enum d\n}\n",
+     "f()\n{\n    enum d\n}\n"},
+    {"SlashAtTheEndOfALineBeforeABrace", "=/{", "=/\n{\n    \n};\n"},
+    {"RunOfStrayBraces", "} }}}x;\n", "x;\n"},
+    {"SemicolonAfterAStrayBrace", "{}};", "{\n    \n};\n"},
+    {"SemicolonAfterAStrayBraceAndBlankLines", "{}\n}\n\n;\n", "{\n    \n};\n\n\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, FormatCases, ::testing::ValuesIn(formatCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Sets how long a line may be before the loader breaks it, for one scope.
+class LongLineLimit {
+public:
+    explicit LongLineLimit(size_t limit) : usual(longLine) { longLine = limit; }
+    ~LongLineLimit() { longLine = usual; }
+    LongLineLimit(const LongLineLimit&) = delete;
+    LongLineLimit& operator=(const LongLineLimit&) = delete;
+
+private:
+    size_t usual;
+};
+
+std::string FormatWithLongLine(const std::string& text, size_t limit)
+{
+    LongLineLimit scoped(limit);
+    return Format(text);
+}
+
+// A long line is broken only where the analysis cuts it anyway, so that what is saved is
+// what the unbroken line gives: with every line broken at every cut as well.
+TEST(LongLines, AreBrokenOnlyWhereTheAnalysisCutsThem)
+{
+    std::vector<std::string> inputs = {
+        "{};\0//"s,  // a closing brace's ";" before a line comment
+        "{{'\\\n'}}e\tc",  // a tab in a line that continues a literal, expanded after a cut
+        "f() { a; } b; { c = {1, 2}; } enum E { A }; for (i = 0; i < n; i++) { x; }\n",
+        "f() { /* c */ x; \"s;{\" ; } }; y; // z\n",
+        "{ { { } } } } }; x; case 1: y; #define A { ;\n",
+    };
+    for (const FormatCase& testCase : formatCases)
+        inputs.push_back(testCase.input);
+    for (const std::string& input : inputs)
+        EXPECT_EQ(FormatWithLongLine(input, 0), Format(input)) << input;
+}
+
+TEST(LongLines, LongerThanTheLimitSaveAsIfUnbroken)
+{
+    std::string line;
+    while (line.size() < 3 * longLine)
+        line += "x = f(a, \"s;{}\", 1); if (y) { z = {1, 2}; } /* c */ while (0) { {} } ";
+    const std::string text = "void g() {\n" + line + "\n}\n" + line;
+    EXPECT_EQ(Format(text), FormatWithLongLine(text, std::string::npos));
+}
 
 // The tokens of C or C++ text, comments and line splices left out, and without any ";" that
 // directly follows a "}": the writer may move such a ";" from the text into the brace's line.
@@ -346,6 +402,31 @@ TEST(FixedPoint, WellFormedCodeSettlesAtOnceAndKeepsItsTokens)
             << "seed " << seed << ", round " << round << ", source:\n"
             << source;
     }
+}
+
+// Four blanks for every level would make a file nested thousands deep grow with the square
+// of its depth when saved; past a depth that code does not reach by hand, indentation stays.
+TEST(FixedPoint, IndentationStopsGrowingDeepDown)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "f() {\n";
+        text += "x;\n";
+        for (int i = 0; i < depth; ++i)
+            text += "}\n";
+        return text;
+    };
+    auto deepestLine = [](const std::string& saved) {
+        const size_t at = saved.find("x;");
+        return saved.substr(saved.rfind('\n', at) + 1, at + 2 - saved.rfind('\n', at) - 1);
+    };
+    EXPECT_EQ(deepestLine(Format(nested(32))), std::string(4 * 32, ' ') + "x;");
+    EXPECT_EQ(deepestLine(Format(nested(33))), std::string(4 * 32, ' ') + "x;");
+
+    const std::string once = Format(nested(3000));
+    EXPECT_LT(once.size(), 3000u * 3 * (4 * 32 + 8));
+    EXPECT_EQ(Format(once), once);
 }
 
 TEST(RealFiles, KeepTheirTokensAndReachAFixedPoint)

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace quillet::fuzz {
+
+// Loads `bytes` as the Open command loads a file and checks the tree. Returns an empty
+// string when all is well, else what went wrong.
+std::string LoadProblem(const std::string& bytes);
+
+// Loads `bytes`, saves, loads what was saved and saves again: the second save must give the
+// bytes of the first, and every tree on the way must be sound. Returns an empty string when
+// all is well, else what went wrong.
+std::string RoundTripProblem(const std::string& bytes);
+
+}  // namespace quillet::fuzz

@@ -1,0 +1,10 @@
+#include <stdio.h>
+#define MAX(a, b) \
+    ((a) > (b) ? (a) : (b))
+
+struct point {
+	int x, y;
+};
+
+enum colour { RED, GREEN };
+int table[] = {1, 2, 3};
