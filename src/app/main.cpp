@@ -1,5 +1,7 @@
 #include "app/command_line.h"
+#ifndef QUILLET_NO_WINDOW
 #include "app/editor.h"
+#endif
 
 #include <csignal>
 #include <iostream>
@@ -15,8 +17,13 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments(argv + 1, argv + argc);
     quillet::CommandLine commandLine = quillet::ParseCommandLine(arguments);
     if (commandLine.action == quillet::CommandLine::Action::OpenWindow) {
+#ifdef QUILLET_NO_WINDOW
+        std::cerr << "quillet: this build has no editor window; see quillet --help\n";
+        return 1;
+#else
         const std::string fileName = commandLine.files.empty() ? "" : commandLine.files[0];
         return quillet::RunEditor(argc, argv, fileName);
+#endif
     }
     return quillet::RunCommandLine(commandLine, std::cout, std::cerr);
 }
