@@ -1,6 +1,7 @@
 // Loading and saving text of hostile shapes at 1, 2 and 4 MB: one line of statements, one
-// line of opening braces, one line of stray closing braces, braces nested one per line, and
-// random bytes. Time should grow linearly with size in every shape.
+// line of opening braces, one line of stray closing braces, one line of stray closing braces
+// among words, braces nested one per line, and random bytes. Time should grow linearly with
+// size in every shape.
 
 #include "document/quillet.h"
 #include "model/scanner.h"
@@ -79,6 +80,11 @@ void ClosingBracesOnOneLine(benchmark::State& state)
     LoadAndSave(state, Repeated("}", Bytes(state)));
 }
 
+void StrayBracesAmongStatements(benchmark::State& state)
+{
+    LoadAndSave(state, Repeated("a}", Bytes(state)));
+}
+
 void NestedBodies(benchmark::State& state)
 {
     LoadAndSave(state, Nested(Bytes(state)));
@@ -96,6 +102,8 @@ BENCHMARK(StatementsOnOneLine)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillise
 BENCHMARK(OpeningBracesOnOneLine)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(ClosingBracesOnOneLine)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(StrayBracesAmongStatements)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 BENCHMARK(NestedBodies)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);

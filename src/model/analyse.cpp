@@ -430,7 +430,11 @@ void Analyse(Node& start)
     Node* n = &start;
     for (;;) {
         Node* parent = n->parent;
-        const int result = ScanStatement(n->strings);
+        // A closing brace closes n's parent's body only in a block that has no body of its
+        // own and lies above the floor. A brace in a top-level block would close the root's
+        // body: the document has no such brace, so it is blanked out as one at the floor is.
+        const bool bracesStray = n->count > 0 || n->level <= levelFloor || parent->IsRoot();
+        const int result = ScanStatement(n->strings, bracesStray);
         StringOfNode* const line = scanLine;
         const int column = scanCol;
         const int lineIndex = scanLineIndex;
@@ -554,18 +558,6 @@ void Analyse(Node& start)
         }
 
         case ScanGroup::CloseBrace: {
-            // A brace in a top-level block would close the root's body: the document has
-            // no such brace, so it is ignored like one at or below the floor.
-            if (n->count > 0 || n->level <= levelFloor || parent->IsRoot()) {
-                // The braces that follow with only blanks between would each be met next,
-                // by a scan from the statement's start, and blanked out alike: all go now,
-                // or a line of them takes time with the square of its length.
-                Text& text = line->text;
-                for (size_t at = static_cast<size_t>(column - 1);
-                     at < text.size() && (text[at] == '}' || IsBlank(text[at])); ++at)
-                    text[at] = text[at] == '}' ? ' ' : text[at];
-                break;
-            }
             BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Close,
                           {n->level - 1, false});
             Node* grandparent = parent->parent;

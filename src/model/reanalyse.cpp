@@ -69,7 +69,8 @@ void Reanalyse(ViewCursor& view, Node& start)
     for (bool again = true; again;) {
         again = false;
         Node* parent = n->parent;
-        const int result = ScanStatement(n->strings);
+        // While editing a closing brace closes nothing by itself.
+        const int result = ScanStatement(n->strings, true);
         StringOfNode* const line = scanLine;
         const int column = scanCol;
         const int lineIndex = scanLineIndex;
@@ -196,11 +197,6 @@ void Reanalyse(ViewCursor& view, Node& start)
         }
 
         case ScanGroup::CloseBrace:
-            // While editing a closing brace closes nothing by itself.
-            line->text[static_cast<size_t>(column - 1)] = ' ';
-            again = true;
-            break;
-
         case ScanGroup::Other:
             break;
         }

@@ -1,5 +1,7 @@
 #include "model/scanner.h"
 
+#include <algorithm>
+
 namespace quillet {
 
 StringOfNode* scanLine = nullptr;
@@ -114,6 +116,47 @@ bool FindCommentEnd(int indent)
     return true;
 }
 
+bool IsWordCharacter(char c, bool first)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
+        return true;
+    return !first && c >= '0' && c <= '9';
+}
+
+// Blanks out a run of closing braces and blanks from `at` on; trailing blanks go as a line's
+// scan always takes them. Returns where the run ended.
+size_t BlankBraces(Text& text, size_t at)
+{
+    while (at < text.size() && (text[at] == '}' || IsBlank(text[at]))) {
+        if (text[at] == '}')
+            text[at] = ' ';
+        ++at;
+    }
+    if (at == text.size())
+        TrimRight(text);
+    return std::min(at, text.size());
+}
+
+// Blanks out the stray closing braces in what classifying `text` reads: blanks, words and the
+// colons of labels. The line is then classified as if they had never been there, as it would
+// be by a scan that started after they were blanked out.
+void BlankBracesInLead(Text& text)
+{
+    size_t at = 0;
+    for (;;) {
+        at = BlankBraces(text, at);
+        const size_t wordStart = at;
+        while (at < text.size() && IsWordCharacter(text[at], at == wordStart))
+            ++at;
+        if (at == wordStart)
+            return;
+        at = BlankBraces(text, at);
+        if (at >= text.size() || text[at] != ':')
+            return;
+        ++at;
+    }
+}
+
 }  // namespace
 
 bool FindFrom(const Text& pattern)
@@ -134,12 +177,14 @@ bool FindFrom(const Text& pattern)
     return false;
 }
 
-int ScanStatement(StringsOfNode& lines)
+int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
 {
     scanLine = lines.first;
     scanLineIndex = 1;
     scanOpenBraces = 0;
     ExpandTabs(*scanLine);
+    if (strayCloseBraces)
+        BlankBracesInLead(scanLine->text);
     int indent = loadingMode ? LeadingSpaces(*scanLine) : 0;
     RemoveLeadingSpaces(*scanLine, indent);
     scanCol = 0;
@@ -186,6 +231,10 @@ int ScanStatement(StringsOfNode& lines)
                 return ScanRunsOut;
             MoveToNextLine();
             Normalise(*scanLine, indent);
+            // Stray braces that lead the line would leave the line as a directive, a label or
+            // a "for" once blanked out; the other ones can be blanked out where they are met.
+            if (strayCloseBraces && initializerDepth == 0 && enumDepth == 0)
+                BlankBracesInLead(scanLine->text);
             if (IsDirectiveLine(*scanLine)) {
                 // A directive inside a statement is not code: pass over it and its
                 // continuation lines, so that its braces and semicolons do not count.
@@ -282,8 +331,11 @@ int ScanStatement(StringsOfNode& lines)
                 --initializerDepth;
             else if (lineClass == LineClass::Enum && enumDepth > 0)
                 --enumDepth;
-            else
+            else if (!strayCloseBraces)
                 return ScanCloseBrace;
+            else
+                scanCol = static_cast<int>(BlankBraces(scanLine->text,
+                                                       static_cast<size_t>(scanCol - 1)));
             scanOpenBraces = initializerDepth + enumDepth;
             break;
         default:

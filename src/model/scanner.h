@@ -36,8 +36,11 @@ extern bool loadingMode;
 
 // Finds where the first statement of `lines` ends, normalising the lines it reads (tabs
 // expanded, trailing blanks removed, and while loading the statement's indentation). Does
-// not use or change `lines.current`.
-int ScanStatement(StringsOfNode& lines);
+// not use or change `lines.current`. With `strayCloseBraces` a closing brace outside an
+// initializer or enumeration closes nothing: it is blanked out and the scan goes on as if it
+// had been a blank from the start (scanning again from the start after each one would take
+// time with the square of their number).
+int ScanStatement(StringsOfNode& lines, bool strayCloseBraces = false);
 
 // Searches `pattern` after the scan position, then in the following lines; on success the
 // scan position is the pattern's last character.

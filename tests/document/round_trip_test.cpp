@@ -97,6 +97,16 @@ const FormatCase formatCases[] = {
     {"RunOfStrayBraces", "} }}}x;\n", "x;\n"},
     {"SemicolonAfterAStrayBrace", "{}};", "{\n    \n};\n"},
     {"SemicolonAfterAStrayBraceAndBlankLines", "{}\n}\n\n;\n", "{\n    \n};\n\n\n"},
+    // Stray braces are blanked out where the scan meets them; the line reads as if they had
+    // been blanks from the start, also where that changes what the line is.
+    {"StrayBracesAmongWords", "a}a}a}b;\n", "a a a b;\n"},
+    {"StrayBraceBetweenLabelAndStatement", "x;\na:}b;\n", "x;\na: b;\n"},
+    {"StrayBraceBeforeLabelColon", "a}:\nb;\n", "a :\nb;\n"},
+    {"StrayBraceBeforeFor", "}for (i = 0; i < n; i++) x;\n", "for (i = 0; i < n; i++) x;\n"},
+    {"StrayBraceBeforeADirectiveInAStatement", "x = 1 +\n}#if A\n2;\n#endif\n",
+     "x = 1 +\n #if A\n2;\n#endif\n"},
+    {"StrayBraceBeforeAnEnumerationsBrace", "enum E }{ A };\n", "enum E  { A };\n"},
+    {"StrayBraceInAStatementsLaterLine", "f(a,\n  }for (;;) x;\n", "f(a,\n   for (;;) x;\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, FormatCases, ::testing::ValuesIn(formatCases),
