@@ -4,20 +4,26 @@
 #include "model/scanner.h"
 
 #include <fstream>
-#include <iterator>
 #include <ostream>
+#include <string_view>
 
 namespace quillet {
 
 namespace {
 
-bool ReadBytes(const std::string& fileName, std::string& bytes)
+// Whether the file holds exactly the document's source text, compared piece by piece.
+bool HoldsSourceText(const std::string& fileName, Quillet& document)
 {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::string read;
+    const bool same = document.WriteSource([&](std::string_view piece) {
+        read.resize(piece.size());
+        in.read(read.data(), static_cast<std::streamsize>(piece.size()));
+        return in.gcount() == static_cast<std::streamsize>(piece.size()) && read == piece;
+    });
+    return same && in.peek() == std::ifstream::traits_type::eof() && !in.bad();
 }
 
 // Loads the file as the Open command does. True when it could not be read.
@@ -42,13 +48,14 @@ int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream&
             continue;
         }
         if (commandLine.action == CommandLine::Action::Format) {
-            const std::string text = document.SourceText();
-            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            document.WriteSource([&out](std::string_view piece) {
+                out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+                return static_cast<bool>(out);
+            });
             continue;
         }
         // A file already in its layout is left alone, so that its time stamp stays.
-        std::string before;
-        if (ReadBytes(fileName, before) && before == document.SourceText())
+        if (HoldsSourceText(fileName, document))
             continue;
         if (document.SaveToFile(fileName))
             status = 1;

@@ -191,7 +191,7 @@ bool FollowLinks(std::string& path)
     return false;
 }
 
-bool WriteAll(int file, const std::string& bytes)
+bool WriteAll(int file, std::string_view bytes)
 {
     size_t written = 0;
     while (written < bytes.size()) {
@@ -267,14 +267,22 @@ void Quillet::LoadFromBytes(std::string bytes)
     workNode = root.firstSub;
 }
 
-std::string Quillet::SourceText()
+bool Quillet::WriteSource(const SourceSink& sink)
 {
+    // The text goes out in pieces of about this size: a whole copy of a large file's text
+    // would double what saving it takes.
+    constexpr size_t PieceSize = 1 << 20;
     const char* lineEnd = crLfLineEnds ? "\r\n" : "\n";
     std::string out;
     if (root.count == 0)
-        return out;
+        return true;
     workNode = root.firstSub;
     for (;;) {
+        if (out.size() >= PieceSize) {
+            if (!sink(out))
+                return false;
+            out.clear();
+        }
         Node& node = *workNode;
         const bool hasBody = node.state != StateLeaf;
         // The reader turns the line end that ends a file into one more, empty, line: the last
@@ -317,7 +325,7 @@ std::string Quillet::SourceText()
                 break;
             }
             if (workNode->level <= 1)
-                return out;
+                return out.empty() || sink(out);
             workNode = workNode->parent;
             out += Indentation(*workNode);
             out += workNode->ClosesBare() ? "}" : "};";
@@ -326,9 +334,18 @@ std::string Quillet::SourceText()
     }
 }
 
+std::string Quillet::SourceText()
+{
+    std::string text;
+    WriteSource([&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
 bool Quillet::SaveToFile(const std::string& fileName)
 {
-    const std::string text = SourceText();
     auto cannotOpen = [&] {
         showMessage("Can't open file: " + fileName);
         return true;
@@ -366,7 +383,16 @@ bool Quillet::SaveToFile(const std::string& fileName)
         if (fchown(file, status.st_uid, status.st_gid) != 0) {
         }
     }
-    if (!WriteAll(file, text) || fsync(file) != 0)
+    int writeError = 0;
+    const bool written = WriteSource([&](std::string_view piece) {
+        if (WriteAll(file, piece))
+            return true;
+        writeError = errno;
+        return false;
+    });
+    if (!written)
+        return failed(writeError);
+    if (fsync(file) != 0)
         return failed(errno);
     if (close(file) != 0) {
         int error = errno;

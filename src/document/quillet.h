@@ -4,12 +4,16 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace quillet {
 
 // Shows a message to the user. The document knows no window: the application installs one
 // that shows a message box; the default writes to standard error.
 using MessageFunction = std::function<void(const std::string& message)>;
+
+// Takes the next piece of a document's source text; false stops the writing.
+using SourceSink = std::function<bool(std::string_view piece)>;
 
 // The one source file the editor holds: a tree of blocks under a root of level 0, whose single
 // line is the document's display name. The root always has at least one sub-node.
@@ -35,6 +39,10 @@ public:
 
     // The tree as source text, exactly the bytes that SaveToFile writes.
     std::string SourceText();
+
+    // Hands SourceText() to `sink` in pieces, in order, without holding all of it. False
+    // when the sink stopped it.
+    bool WriteSource(const SourceSink& sink);
 
     // Writes SourceText() to the file without ever leaving it half written: a temporary file
     // beside it is written, synced and renamed over it. True when it failed; then the file is

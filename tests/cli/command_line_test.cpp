@@ -143,15 +143,19 @@ TEST(RunCommandLine, InPlaceRewritesOnlyFilesThatChange)
     Folder folder;
     std::string changed = folder.Write("a.c", messy);
     std::string alreadyTidy = folder.Write("b.c", tidy);
+    // Its layout begins with all of it: only the line end at the end is missing.
+    std::string prefixOfItsLayout = folder.Write("c.c", "x;\ny;");
     chmod(changed.c_str(), 0640);
     ino_t tidyInode = Inode(alreadyTidy);
-    Outcome run = RunArguments({"--format", "-i", changed, alreadyTidy});
+    Outcome run =
+        RunArguments({"--format", "-i", changed, alreadyTidy, prefixOfItsLayout});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(Read(changed), tidy);
     EXPECT_EQ(Read(alreadyTidy), tidy);
     EXPECT_EQ(Inode(alreadyTidy), tidyInode);
+    EXPECT_EQ(Read(prefixOfItsLayout), "x;\ny;\n");
     struct stat status {};
     stat(changed.c_str(), &status);
     EXPECT_EQ(status.st_mode & 07777, 0640u);

@@ -54,6 +54,43 @@ TEST(Write, CrLfLineEndsWhenTheFileHadThem)
               "L1\r\n{\r\n    L2\r\n    L3\r\n    {\r\n        L4\r\n    }\r\n};\r\n");
 }
 
+// Statements one per line, `bytes` or a little more in all.
+std::string ManyStatements(size_t bytes)
+{
+    std::string text;
+    for (int i = 0; text.size() < bytes; ++i)
+        text += "x" + std::to_string(i) + " = f(y);\n";
+    return text;
+}
+
+TEST(Write, LargeTextGoesOutInPiecesInOrder)
+{
+    Quillet document;
+    const std::string text = ManyStatements(3 << 20);
+    loadingMode = true;
+    document.LoadFromBytes(text);
+    loadingMode = false;
+
+    std::vector<std::string> pieces;
+    EXPECT_TRUE(document.WriteSource([&](std::string_view piece) {
+        pieces.emplace_back(piece);
+        return true;
+    }));
+    EXPECT_GE(pieces.size(), 3u);
+    std::string joined;
+    for (const std::string& piece : pieces)
+        joined += piece;
+    EXPECT_EQ(joined, text);
+    EXPECT_EQ(document.SourceText(), text);
+
+    int calls = 0;
+    EXPECT_FALSE(document.WriteSource([&](std::string_view) {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 1);
+}
+
 TEST(Write, NewDocumentWritesAnEmptyFile)
 {
     Quillet document;
@@ -281,14 +318,17 @@ TEST_F(Save, FullDiskKeepsTheOldFileAndSaysWhy)
     std::string fileName = directory.File("big.c");
     const std::string old = "the old text\n";
     WriteBytes(fileName, old);
-    document.root.firstSub->strings.first->text = std::string(20000, 'y');
+    // Text of several pieces, so that the disk fills after some of them have been written.
+    loadingMode = true;
+    document.LoadFromBytes(ManyStatements(3 << 20));
+    loadingMode = false;
 
     // A file size limit makes writes fail as a full disk would, for every user.
 
     struct rlimit before {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     struct rlimit small = before;
-    small.rlim_cur = 4096;
+    small.rlim_cur = 3 << 19;
     auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     bool failed = document.SaveToFile(fileName);
