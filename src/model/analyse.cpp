@@ -357,7 +357,25 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
     if (line->text.find('\t', column) != Text::npos) {
         StringOfNode rest;
         rest.text = After(line->text, static_cast<int>(column));
+        // The ";" that a closed body takes is out of the rest before its tabs are expanded:
+        // it goes back where it stood, and the tabs after it stop where the analysis's stop.
+        size_t semicolon = Text::npos;
+        size_t semicolonColumn = 0;
+        if (cut == Cut::Close) {
+            size_t at = 0;
+            while (at < rest.text.size() && IsBlank(rest.text[at])) {
+                semicolonColumn = rest.text[at] == '\t' ? semicolonColumn + 8 - semicolonColumn % 8
+                                                        : semicolonColumn + 1;
+                ++at;
+            }
+            if (at < rest.text.size() && rest.text[at] == ';') {
+                semicolon = at;
+                rest.text.erase(at, 1);
+            }
+        }
         ExpandTabs(rest);
+        if (semicolon != Text::npos)
+            rest.text.insert(std::min(semicolonColumn, rest.text.size()), 1, ';');
         line->text.resize(column);
         line->text += rest.text;
     }

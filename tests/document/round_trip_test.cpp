@@ -137,6 +137,9 @@ TEST(LongLines, AreBrokenOnlyWhereTheAnalysisCutsThem)
     std::vector<std::string> inputs = {
         "{};\0//"s,  // a closing brace's ";" before a line comment
         "{{'\\\n'}}e\tc",  // a tab in a line that continues a literal, expanded after a cut
+        // ... and after the ";" that a closed body takes, which is out before the tabs expand
+        "{\"\\\n\"};\"\ta",
+        "{\"\\\n\"} \t;\t\"\ta",
         "f() { a; } b; { c = {1, 2}; } enum E { A }; for (i = 0; i < n; i++) { x; }\n",
         "f() { /* c */ x; \"s;{\" ; } }; y; // z\n",
         "{ { { } } } } }; x; case 1: y; #define A { ;\n",
