@@ -276,13 +276,19 @@ bool Quillet::WriteSource(const SourceSink& sink)
     std::string out;
     if (root.count == 0)
         return true;
+    // Hands out a full piece; false when the sink stopped the writing.
+    auto handOut = [&] {
+        if (out.size() < PieceSize)
+            return true;
+        if (!sink(out))
+            return false;
+        out.clear();
+        return true;
+    };
     workNode = root.firstSub;
     for (;;) {
-        if (out.size() >= PieceSize) {
-            if (!sink(out))
-                return false;
-            out.clear();
-        }
+        if (!handOut())
+            return false;
         Node& node = *workNode;
         const bool hasBody = node.state != StateLeaf;
         // The reader turns the line end that ends a file into one more, empty, line: the last
@@ -310,6 +316,9 @@ bool Quillet::WriteSource(const SourceSink& sink)
             }
             if (last)
                 break;
+            // A block of many lines (a long comment) goes out in pieces too.
+            if (!handOut())
+                return false;
             carry = CarryAfter(line->text, carry, quote);
         }
         if (hasBody) {
@@ -326,6 +335,9 @@ bool Quillet::WriteSource(const SourceSink& sink)
             }
             if (workNode->level <= 1)
                 return out.empty() || sink(out);
+            // A deep nest closes many bodies in a row.
+            if (!handOut())
+                return false;
             workNode = workNode->parent;
             out += Indentation(*workNode);
             out += workNode->ClosesBare() ? "}" : "};";

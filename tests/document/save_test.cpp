@@ -91,6 +91,32 @@ TEST(Write, LargeTextGoesOutInPiecesInOrder)
     EXPECT_EQ(calls, 1);
 }
 
+// No piece grows far past its size, whatever the shape: many bodies closing in a row, or one
+// block of many lines.
+TEST(Write, PiecesStayNearTheirSizeInEveryShape)
+{
+    const std::string deepNest = std::string(30000, '{');
+    std::string longComment = "/*\n";
+    for (int i = 0; i < 100000; ++i)
+        longComment += "   a line of a long comment\n";
+    longComment += "*/\n";
+    for (const std::string& text : {deepNest, longComment, ManyStatements(3 << 20)}) {
+        Quillet document;
+        loadingMode = true;
+        document.LoadFromBytes(text);
+        loadingMode = false;
+        size_t largest = 0;
+        size_t total = 0;
+        document.WriteSource([&](std::string_view piece) {
+            largest = std::max(largest, piece.size());
+            total += piece.size();
+            return true;
+        });
+        EXPECT_GT(total, size_t{2} << 20) << text.substr(0, 20);
+        EXPECT_LT(largest, (size_t{1} << 20) + 4096) << text.substr(0, 20);
+    }
+}
+
 TEST(Write, NewDocumentWritesAnEmptyFile)
 {
     Quillet document;
