@@ -116,13 +116,6 @@ bool FindCommentEnd(int indent)
     return true;
 }
 
-bool IsWordCharacter(char c, bool first)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
-        return true;
-    return !first && c >= '0' && c <= '9';
-}
-
 // Blanks out a run of closing braces and blanks from `at` on; trailing blanks go as a line's
 // scan always takes them. Returns where the run ended.
 size_t BlankBraces(Text& text, size_t at)
@@ -146,7 +139,7 @@ void BlankBracesInLead(Text& text)
     for (;;) {
         at = BlankBraces(text, at);
         const size_t wordStart = at;
-        while (at < text.size() && IsWordCharacter(text[at], at == wordStart))
+        while (at < text.size() && IsIdentifierCharacter(text[at], at == wordStart))
             ++at;
         if (at == wordStart)
             return;

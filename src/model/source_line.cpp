@@ -28,14 +28,14 @@ void Trim(Text& text)
     TrimLeft(text);
 }
 
-namespace {
-
 bool IsIdentifierCharacter(char c, bool first)
 {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
         return true;
     return !first && c >= '0' && c <= '9';
 }
+
+namespace {
 
 struct Keyword {
     std::string_view word;

@@ -51,6 +51,10 @@ inline bool IsBlank(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
+// A letter, "_" or, after the first character, a digit: what the keywords and labels that
+// classify a line are made of.
+bool IsIdentifierCharacter(char c, bool first);
+
 void TrimLeft(Text& text);
 void TrimRight(Text& text);
 void Trim(Text& text);
