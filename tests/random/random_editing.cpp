@@ -481,20 +481,17 @@ bool Check(TForm1& form, Fault& fault)
     return true;
 }
 
-// The document's text as the reader sees it: each block's level and lines, in order, with
-// trailing blanks left out (End takes them away without editing anything).
-std::string Content(const Node& root)
+// Calls visit(node, line) for every line of the tree, blocks in text order (pre-order),
+// without recursion: sessions can nest deep.
+template <typename Visit>
+void ForEachLine(const Node& root, Visit visit)
 {
-    std::string content;
     std::vector<const Node*> work{&root};
     while (!work.empty()) {
         const Node* node = work.back();
         work.pop_back();
-        content += std::to_string(node->level) + ":";
         for (const StringOfNode* line = node->strings.first;; line = line->next) {
-            Text text = line->text;
-            TrimRight(text);
-            content += text + "\n";
+            visit(*node, *line);
             if (line->next == line)
                 break;
         }
@@ -506,6 +503,20 @@ std::string Content(const Node& root)
                 break;
         }
     }
+}
+
+// The document's text as the reader sees it: each block's level and lines, in order, with
+// trailing blanks left out (End takes them away without editing anything).
+std::string Content(const Node& root)
+{
+    std::string content;
+    ForEachLine(root, [&content](const Node& node, const StringOfNode& line) {
+        if (&line == node.strings.first)
+            content += std::to_string(node.level) + ":";
+        Text text = line.text;
+        TrimRight(text);
+        content += text + "\n";
+    });
     return content;
 }
 
@@ -523,26 +534,12 @@ bool Edits(const Step& step)
 std::string Essence(const Node& root)
 {
     std::string essence;
-    std::vector<const Node*> work{&root};
-    while (!work.empty()) {
-        const Node* node = work.back();
-        work.pop_back();
-        for (const StringOfNode* line = node->strings.first;; line = line->next) {
-            for (char c : line->text) {
-                if (!IsBlank(c) && c != '{' && c != '}' && c != ';' && c != '*' && c != '/')
-                    essence += c;
-            }
-            if (line->next == line)
-                break;
+    ForEachLine(root, [&essence](const Node&, const StringOfNode& line) {
+        for (char c : line.text) {
+            if (!IsBlank(c) && c != '{' && c != '}' && c != ';' && c != '*' && c != '/')
+                essence += c;
         }
-        if (node->count == 0)
-            continue;
-        for (const Node* sub = node->lastSub;; sub = sub->prev) {
-            work.push_back(sub);
-            if (sub->prev == sub)
-                break;
-        }
-    }
+    });
     return essence;
 }
 
