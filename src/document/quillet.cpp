@@ -1,12 +1,15 @@
 #include "document/quillet.h"
 
 #include "model/analyse.h"
+#include "model/conditionals.h"
+#include "model/scanner.h"
 #include "model/tree_observer.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -221,6 +224,31 @@ private:
     TreeObserver* paused;
 };
 
+// The marks that stand for the braces kept as text while the analysis runs, for one scope.
+class InertBraceMarks {
+public:
+    InertBraceMarks(int open, int close)
+    {
+        inertOpenBrace = open;
+        inertCloseBrace = close;
+    }
+    ~InertBraceMarks() { inertOpenBrace = inertCloseBrace = -1; }
+    InertBraceMarks(const InertBraceMarks&) = delete;
+    InertBraceMarks& operator=(const InertBraceMarks&) = delete;
+};
+
+void PutMarks(std::string& bytes, const std::vector<size_t>& offsets, int open, int close)
+{
+    for (size_t offset : offsets)
+        bytes[offset] = static_cast<char>(bytes[offset] == '{' ? open : close);
+}
+
+void TakeMarksOut(std::string& bytes, const std::vector<size_t>& offsets, int open)
+{
+    for (size_t offset : offsets)
+        bytes[offset] = static_cast<unsigned char>(bytes[offset]) == open ? '{' : '}';
+}
+
 mode_t CurrentUmask()
 {
     mode_t mask = umask(0);
@@ -259,11 +287,27 @@ void Quillet::LoadFromBytes(std::string bytes)
     root.AddAfterSubNode();
     root.SetState(StateExpanded);
     workNode = root.curSub;
+    // Braces that conditional compilation leaves without a partner stay text: while the
+    // analysis runs, bytes that the file does not hold stand for them in the lines.
+    loadedText.clear();
+    const std::vector<size_t> inert = InertBraces(bytes);
+    int openMark = -1;
+    int closeMark = -1;
+    const bool marked = !inert.empty() && FindInertBraceMarks(bytes, openMark, closeMark);
+    if (marked)
+        PutMarks(bytes, inert, openMark, closeMark);
     crLfLineEnds = SplitLines(bytes, workNode->strings);
-    bytes = std::string();
+    if (marked)
+        TakeMarksOut(bytes, inert, openMark);
+    loadedText = std::move(bytes);
 
     levelFloor = 1;
-    Analyse(*root.firstSub);
+    {
+        InertBraceMarks marks(openMark, closeMark);
+        Analyse(*root.firstSub);
+    }
+    if (marked)
+        RestoreInertBraces(root, openMark, closeMark);
     workNode = root.firstSub;
 }
 

@@ -23,6 +23,7 @@ public:
     Node* workNode = nullptr;    // the loader's block and the writer's walking position
     bool crLfLineEnds = false;   // the file's first line end was CR LF; lines are written so
     MessageFunction showMessage; // how the document reports a file that fails it
+    std::string loadedText;      // the bytes that the last load read, to compare saves with
 
     Quillet();
     Quillet(const Quillet&) = delete;
@@ -34,7 +35,7 @@ public:
     bool LoadFromFile(const std::string& fileName);
 
     // Replaces the tree with the analysed lines of `bytes`, the whole content of a file;
-    // LoadFromFile reads the file and hands its bytes here.
+    // LoadFromFile reads the file and hands its bytes here. The bytes stay in loadedText.
     void LoadFromBytes(std::string bytes);
 
     // The tree as source text, exactly the bytes that SaveToFile writes.

@@ -337,9 +337,24 @@ void StatementEnds(const Text& text, size_t end, Cut cut, RestPlace place,
                     return;
                 }
                 break;
-            default:
+            default: {
+                // A brace kept as text ends the statement where a block's brace would.
+                const int mark = static_cast<unsigned char>(x);
+                const bool inertBrace =
+                    initializerDepth == 0 &&
+                    ((mark == inertOpenBrace && lineClass != LineClass::Enum &&
+                      lastSignificant != '=') ||
+                     (mark == inertCloseBrace &&
+                      !(lineClass == LineClass::Enum && enumDepth > 0)));
+                if (inertBrace) {
+                    if (!cutAfter(i, Cut::Statement))
+                        return;
+                    statementEnded = true;
+                    break;
+                }
                 lastSignificant = ';';
                 break;
+            }
             }
         }
     }
@@ -407,6 +422,7 @@ ScanGroup GroupOfScan(int result)
     case ScanComment:
     case ScanSemicolon:
     case ScanOpenLiteral:
+    case ScanInertBrace:
         return ScanGroup::Complete;
     case ScanDirectiveOpen:
     case ScanOpenComment:
@@ -461,7 +477,7 @@ void Analyse(Node& start)
 
         switch (GroupOfScan(result)) {
         case ScanGroup::Complete: {
-            if (result == ScanSemicolon || result == ScanComment)
+            if (result == ScanSemicolon || result == ScanComment || result == ScanInertBrace)
                 BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Statement,
                               {n->level, n->count > 0});
             const int length = static_cast<int>(line->text.size());

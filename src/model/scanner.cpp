@@ -1,5 +1,7 @@
 #include "model/scanner.h"
 
+#include "model/conditionals.h"
+
 #include <algorithm>
 
 namespace quillet {
@@ -9,6 +11,8 @@ int scanCol = 0;
 int scanLineIndex = 0;
 int scanOpenBraces = 0;
 bool loadingMode = false;
+int inertOpenBrace = -1;
+int inertCloseBrace = -1;
 
 namespace {
 
@@ -150,6 +154,20 @@ void BlankBracesInLead(Text& text)
     }
 }
 
+// BlankBracesInLead for a scan whose closing braces are stray, but while editing not where
+// conditional compilation keeps them as text.
+void BlankStrayBracesInLead(const StringsOfNode& lines, StringOfNode& line)
+{
+    if (!loadingMode && line.text.find('}') != Text::npos && BraceStaysText(lines, &line, '}'))
+        return;
+    BlankBracesInLead(line.text);
+}
+
+int Unsigned(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
 }  // namespace
 
 bool FindFrom(const Text& pattern)
@@ -177,7 +195,7 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
     scanOpenBraces = 0;
     ExpandTabs(*scanLine);
     if (strayCloseBraces)
-        BlankBracesInLead(scanLine->text);
+        BlankStrayBracesInLead(lines, *scanLine);
     int indent = loadingMode ? LeadingSpaces(*scanLine) : 0;
     RemoveLeadingSpaces(*scanLine, indent);
     scanCol = 0;
@@ -227,7 +245,7 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
             // Stray braces that lead the line would leave the line as a directive, a label or
             // a "for" once blanked out; the other ones can be blanked out where they are met.
             if (strayCloseBraces && initializerDepth == 0 && enumDepth == 0)
-                BlankBracesInLead(scanLine->text);
+                BlankStrayBracesInLead(lines, *scanLine);
             if (IsDirectiveLine(*scanLine)) {
                 // A directive inside a statement is not code: pass over it and its
                 // continuation lines, so that its braces and semicolons do not count.
@@ -313,6 +331,8 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
                 ++enumDepth;
             else if (lastSignificant == '=')
                 initializerDepth = 1;
+            else if (!loadingMode && BraceStaysText(lines, scanLine, '{'))
+                return ScanInertBrace;
             else
                 return ScanOpenBrace;
             scanOpenBraces = initializerDepth + enumDepth;
@@ -324,6 +344,8 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
                 --initializerDepth;
             else if (lineClass == LineClass::Enum && enumDepth > 0)
                 --enumDepth;
+            else if (!loadingMode && BraceStaysText(lines, scanLine, '}'))
+                return ScanInertBrace;
             else if (!strayCloseBraces)
                 return ScanCloseBrace;
             else
@@ -332,6 +354,13 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
             scanOpenBraces = initializerDepth + enumDepth;
             break;
         default:
+            // A brace kept as text stands where a block's brace would open or close a body.
+            if (Unsigned(x) == inertOpenBrace && initializerDepth == 0 &&
+                lineClass != LineClass::Enum && lastSignificant != '=')
+                return ScanInertBrace;
+            if (Unsigned(x) == inertCloseBrace && initializerDepth == 0 &&
+                !(lineClass == LineClass::Enum && enumDepth > 0))
+                return ScanInertBrace;
             lastSignificant = ';';
             break;
         }

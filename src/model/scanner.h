@@ -18,6 +18,9 @@ constexpr int ScanOpenLiteral = 17;
 constexpr int ScanOpenComment = 18;
 constexpr int ScanRunsOut = 19;
 constexpr int ScanLiteralRunsOut = 22;
+// A brace that conditional compilation leaves as text (see conditionals.h): it ends the
+// statement as a block's brace would, and opens or closes nothing.
+constexpr int ScanInertBrace = 23;
 
 // Where the last scan stopped: the line and the 1-based column in it (0: before the first
 // character). Shared by the scanner and the analysis; the program has one thread.
@@ -34,12 +37,19 @@ extern int scanOpenBraces;
 // indentation.
 extern bool loadingMode;
 
+// While a file is loaded, the bytes that stand in its lines for the braces that stay text
+// (unsigned values); -1 when there are none. The loader sets them around the analysis.
+extern int inertOpenBrace;
+extern int inertCloseBrace;
+
 // Finds where the first statement of `lines` ends, normalising the lines it reads (tabs
 // expanded, trailing blanks removed, and while loading the statement's indentation). Does
 // not use or change `lines.current`. With `strayCloseBraces` a closing brace outside an
 // initializer or enumeration closes nothing: it is blanked out and the scan goes on as if it
 // had been a blank from the start (scanning again from the start after each one would take
-// time with the square of their number).
+// time with the square of their number). While no file is loaded, a block's brace in a
+// branch of conditional compilation that may stay text (BraceStaysText) ends the statement as
+// ScanInertBrace.
 int ScanStatement(StringsOfNode& lines, bool strayCloseBraces = false);
 
 // Searches `pattern` after the scan position, then in the following lines; on success the

@@ -62,10 +62,17 @@ constexpr std::array<Keyword, 12> keywords{{
 
 int ClassifyText(const Text& text)
 {
-    std::string_view s(text);
+    return ClassifyLead(text, false);
+}
+
+int ClassifyLead(std::string_view s, bool closeBracesAreBlanks)
+{
+    auto isBlank = [closeBracesAreBlanks](char c) {
+        return IsBlank(c) || (closeBracesAreBlanks && c == '}');
+    };
     bool labelPassed = false;
     for (;;) {
-        while (!s.empty() && IsBlank(s.front()))
+        while (!s.empty() && isBlank(s.front()))
             s.remove_prefix(1);
         if (s.empty())
             return labelPassed ? LineClass::LabelOnly : LineClass::Blank;
@@ -89,7 +96,7 @@ int ClassifyText(const Text& text)
             return LineClass::Other;
 
         s.remove_prefix(wordLength);
-        while (!s.empty() && IsBlank(s.front()))
+        while (!s.empty() && isBlank(s.front()))
             s.remove_prefix(1);
         if (s.empty() || s.front() != ':')
             return LineClass::Other;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quillet {
 
@@ -61,6 +62,10 @@ void Trim(Text& text);
 
 int ClassifyLine(const StringOfNode& line);
 int ClassifyText(const Text& text);
+// ClassifyText of a view of a text; with `closeBracesAreBlanks`, the closing braces where
+// only blanks may stand (before a word and before a label's colon) count as blanks, as if
+// they had been blanked out.
+int ClassifyLead(std::string_view text, bool closeBracesAreBlanks);
 
 // Tabs to spaces with stops every 8 columns, then trailing blanks removed.
 void ExpandTabs(StringOfNode& line);

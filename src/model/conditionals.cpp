@@ -1,0 +1,1160 @@
+#include "model/conditionals.h"
+
+#include "model/node.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace quillet {
+
+namespace {
+
+// Conditionals nested deeper than this are plain directives: no code is nested so deep, and
+// a file of nothing but "#if" lines must not cost a frame and a signature level each.
+constexpr size_t DeepestConditional = 256;
+
+bool IsWordCharacter(char c)
+{
+    return IsIdentifierCharacter(c, false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Directive lines.
+
+enum class DirectiveKind { If, Elif, Else, Endif, Error, Other };
+
+struct Directive {
+    DirectiveKind kind = DirectiveKind::Other;
+    std::string condition;  // for If and Elif: the condition, comments and splices out
+    bool zero = false;      // the condition is 0
+};
+
+// The text of a directive after its "#", with line splices and comments taken out and every
+// run of blanks made one space, trimmed.
+std::string DirectiveText(std::string_view raw)
+{
+    std::string out;
+    bool blank = false;
+    size_t i = 0;
+    auto putBlank = [&] { blank = !out.empty(); };
+    while (i < raw.size()) {
+        const char c = raw[i];
+        if (c == '\\') {
+            size_t after = i + 1;
+            while (after < raw.size() && raw[after] != '\n' && IsBlank(raw[after]))
+                ++after;
+            if (after < raw.size() && raw[after] == '\n') {
+                i = after + 1;
+                continue;
+            }
+        }
+        if (c == '/' && i + 1 < raw.size() && raw[i + 1] == '/')
+            break;
+        if (c == '/' && i + 1 < raw.size() && raw[i + 1] == '*') {
+            const size_t end = raw.find("*/", i + 2);
+            i = end == std::string_view::npos ? raw.size() : end + 2;
+            putBlank();
+            continue;
+        }
+        if (IsBlank(c)) {
+            putBlank();
+            ++i;
+            continue;
+        }
+        if (blank)
+            out += ' ';
+        blank = false;
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+// Reads the directive whose "#" begins `raw`, which runs to the end of its last line.
+Directive ReadDirective(std::string_view raw)
+{
+    Directive directive;
+    const std::string text = DirectiveText(raw.substr(1));
+    size_t length = 0;
+    while (length < text.size() && IsWordCharacter(text[length]))
+        ++length;
+    const std::string_view word(text.data(), length);
+    std::string condition = text.substr(length);
+    if (!condition.empty() && condition.front() == ' ')
+        condition.erase(0, 1);
+    if (word == "if" || word == "elif") {
+        directive.kind = word == "if" ? DirectiveKind::If : DirectiveKind::Elif;
+        directive.condition = condition;
+        directive.zero = condition == "0";
+    } else if (word == "ifdef" || word == "elifdef") {
+        directive.kind = word == "ifdef" ? DirectiveKind::If : DirectiveKind::Elif;
+        directive.condition = "defined(" + condition + ")";
+    } else if (word == "ifndef" || word == "elifndef") {
+        directive.kind = word == "ifndef" ? DirectiveKind::If : DirectiveKind::Elif;
+        directive.condition = "!defined(" + condition + ")";
+    } else if (word == "else") {
+        directive.kind = DirectiveKind::Else;
+    } else if (word == "endif") {
+        directive.kind = DirectiveKind::Endif;
+    } else if (word == "error") {
+        directive.kind = DirectiveKind::Error;
+    }
+    return directive;
+}
+
+// Whether `text` may hold a conditional at all: a "#", maybe blanks, then "if", "el" or
+// "endif". A file without one (most headers of no platform) costs one quick look.
+bool MayHoldConditionals(std::string_view text)
+{
+    const char* const begin = text.data();
+    const char* const end = begin + text.size();
+    for (const char* at = begin; at < end;) {
+        const void* found = std::memchr(at, '#', static_cast<size_t>(end - at));
+        if (found == nullptr)
+            return false;
+        const char* word = static_cast<const char*>(found) + 1;
+        while (word < end && (*word == ' ' || *word == '\t'))
+            ++word;
+        const std::string_view rest(word, static_cast<size_t>(end - word));
+        if (rest.starts_with("if") || rest.starts_with("el") || rest.starts_with("endif"))
+            return true;
+        at = word;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// The lines of a file as the loader splits them.
+
+// One line: its text is [start, end) without trailing blanks, as the scanner trims every
+// line it reads; `next` is where the next line starts, or npos for the last line.
+struct Line {
+    size_t start;
+    size_t end;
+    size_t next;
+};
+
+constexpr size_t NoLine = std::string_view::npos;
+
+class FileLines {
+public:
+    explicit FileLines(std::string_view text) : text(text) {}
+
+    Line First() const { return At(0); }
+    Line Next(const Line& line) const { return At(line.next); }
+
+private:
+    // A file that ends without a line end reads as if it had one, and the text after the
+    // last line end is one more (empty) line: the last line is always empty.
+    Line At(size_t start) const
+    {
+        if (start >= text.size())
+            return {text.size(), text.size(), NoLine};
+        const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+        const size_t lineEnd = found == nullptr
+                                   ? text.size()
+                                   : static_cast<size_t>(static_cast<const char*>(found) -
+                                                         text.data());
+        size_t end = lineEnd;
+        while (end > start && IsBlank(text[end - 1]))
+            --end;
+        return {start, end, found == nullptr ? text.size() : lineEnd + 1};
+    }
+
+    std::string_view text;
+};
+
+bool IsLast(const Line& line)
+{
+    return line.next == NoLine;
+}
+
+// Where the run of blanks, closing braces, words and label colons at the start of `text`
+// ends: the closing braces before it are those that the scanner blanks out as stray ones
+// before it classifies a line.
+size_t LeadWithBracesEnd(std::string_view text)
+{
+    size_t at = 0;
+    auto skipBracesAndBlanks = [&] {
+        while (at < text.size() && (text[at] == '}' || IsBlank(text[at])))
+            ++at;
+    };
+    for (;;) {
+        skipBracesAndBlanks();
+        const size_t wordStart = at;
+        while (at < text.size() && IsIdentifierCharacter(text[at], at == wordStart))
+            ++at;
+        if (at == wordStart)
+            return at;
+        skipBracesAndBlanks();
+        if (at >= text.size() || text[at] != ':')
+            return at;
+        ++at;
+    }
+}
+
+// The first character of `text` that is not a blank (nor, with `bracesBlank`, a closing
+// brace), or the text's size.
+size_t FirstNonBlank(std::string_view text, bool bracesBlank)
+{
+    size_t at = 0;
+    while (at < text.size() && (IsBlank(text[at]) || (bracesBlank && text[at] == '}')))
+        ++at;
+    return at;
+}
+
+// ---------------------------------------------------------------------------------------
+// Pairing the braces.
+
+// Signatures: the conditions that a brace stands under, as a tree of interned ids in which
+// a signature's parent is the signature without its innermost condition. 0 is no condition.
+class Signatures {
+public:
+    Signatures() : parent{0}, depth{0} {}
+
+    int Inner(int outer, int key)
+    {
+        const std::uint64_t pair =
+            (static_cast<std::uint64_t>(static_cast<std::uint32_t>(outer)) << 32) |
+            static_cast<std::uint32_t>(key);
+        const auto [found, added] = ids.try_emplace(pair, static_cast<int>(parent.size()));
+        if (added) {
+            parent.push_back(outer);
+            depth.push_back(depth[static_cast<size_t>(outer)] + 1);
+        }
+        return found->second;
+    }
+
+    // Whether `shorter` is `longer` without one or more of its innermost conditions.
+    bool IsOuter(int shorter, int longer) const
+    {
+        int walked = longer;
+        const int target = depth[static_cast<size_t>(shorter)];
+        if (depth[static_cast<size_t>(walked)] <= target)
+            return false;
+        while (depth[static_cast<size_t>(walked)] > target)
+            walked = parent[static_cast<size_t>(walked)];
+        return walked == shorter;
+    }
+
+    size_t Count() const { return parent.size(); }
+
+private:
+    std::unordered_map<std::uint64_t, int> ids;
+    std::vector<int> parent;
+    std::vector<int> depth;
+};
+
+// The braces under no condition (outside every conditional, or in the branch that counts of
+// transparent ones) of a whole walk, to look ahead with: a closing brace under no condition
+// that meets open braces under conditions closes one of them when the rest of the file has
+// more closing braces under no condition than the open ones need.
+class Supply {
+public:
+    Supply(std::vector<size_t> opening, std::vector<size_t> closing)
+        : opening(std::move(opening)), closing(std::move(closing))
+    {
+    }
+
+    // The closing braces under no condition from `offset` on, the one there included (or
+    // standing for it), less the opening ones after it.
+    long Surplus(size_t offset) const
+    {
+        const auto closingAfter = closing.end() - std::upper_bound(closing.begin(),
+                                                                   closing.end(), offset);
+        const auto openingAfter = opening.end() - std::upper_bound(opening.begin(),
+                                                                   opening.end(), offset);
+        return 1 + static_cast<long>(closingAfter) - static_cast<long>(openingAfter);
+    }
+
+private:
+    std::vector<size_t> opening;
+    std::vector<size_t> closing;
+};
+
+class Pairing {
+public:
+    Pairing(Signatures& signatures, const Supply* supply)
+        : signatures(signatures), supply(supply)
+    {
+    }
+
+    bool Empty() const { return open.empty(); }
+
+    void Open(size_t offset, int signature, bool conditional)
+    {
+        if (signature == 0)
+            zeroOpening.push_back(offset);
+        open.push_back({offset, signature, conditional});
+        ++OpenCount(signature);
+    }
+
+    // False when the brace closes nothing and stays in the text as it always did: outside
+    // every conditional, with no open brace at all.
+    bool Close(size_t offset, int signature, bool conditional)
+    {
+        if (signature == 0)
+            zeroClosing.push_back(offset);
+        if (signature == 0 && !open.empty() && open.back().signature != 0) {
+            // Whether it closes the open brace under a conditional or the one outside below
+            // it depends on what follows.
+            lookedAhead = true;
+            if (supply != nullptr && supply->Surplus(offset) > OpenCount(0)) {
+                Pop();
+                return true;
+            }
+        }
+        if (OpenCount(signature) > 0) {
+            for (;;) {
+                const OpenBrace top = open.back();
+                if (top.signature == signature) {
+                    Pop();
+                    return true;
+                }
+                // Only open braces under more conditions than the closing one give way.
+                if (!signatures.IsOuter(signature, top.signature)) {
+                    inert.push_back(offset);
+                    return true;
+                }
+                inert.push_back(top.offset);
+                Pop();
+            }
+        }
+        if (conditional) {
+            inert.push_back(offset);
+            return true;
+        }
+        if (open.empty())
+            return false;
+        Pop();
+        return true;
+    }
+
+    // Pairs the closing brace with the last open one, whatever their conditions.
+    void PopAny() { Pop(); }
+
+    // The open braces left at the end: those under a conditional stay text.
+    void Finish()
+    {
+        for (const OpenBrace& brace : open) {
+            if (brace.conditional)
+                inert.push_back(brace.offset);
+        }
+        open.clear();
+    }
+
+    std::vector<size_t> inert;
+    // A closing brace met open braces under conditionals where the supply decides.
+    bool lookedAhead = false;
+    // The braces under no condition, in the order of the text.
+    std::vector<size_t> zeroOpening;
+    std::vector<size_t> zeroClosing;
+
+private:
+    struct OpenBrace {
+        size_t offset;
+        int signature;
+        bool conditional;
+    };
+
+    int& OpenCount(int signature)
+    {
+        if (openCount.size() < signatures.Count())
+            openCount.resize(signatures.Count(), 0);
+        return openCount[static_cast<size_t>(signature)];
+    }
+
+    void Pop()
+    {
+        --OpenCount(open.back().signature);
+        open.pop_back();
+    }
+
+    Signatures& signatures;
+    const Supply* supply;
+    std::vector<OpenBrace> open;
+    std::vector<int> openCount;  // open braces per signature
+};
+
+// ---------------------------------------------------------------------------------------
+// The walk through the file.
+
+// Walks the text as the loader's analysis goes through it, statement by statement, and
+// pairs the block braces it meets. The pairs of braces under a conditional are made when the
+// outermost conditional ends, once it is known which conditionals are transparent; a closing
+// brace outside every conditional is paired at once, since whether it closes anything
+// decides whether it ends its statement.
+class BraceWalk {
+public:
+    // A plain walk pairs the braces as if there were no conditionals, as the analysis does by
+    // itself; it tells whether that leaves a brace under a conditional without a partner.
+    BraceWalk(std::string_view text, const std::vector<size_t>& dissolved,
+              const Supply* supply, bool plain = false)
+        : text(text), lines(text), dissolved(dissolved), plain(plain),
+          pairing(signatures, supply)
+    {
+    }
+
+    // After a plain walk: a brace was left without a partner, and some brace stands under a
+    // conditional.
+    bool unpaired = false;
+    bool anyConditional = false;
+
+    // False when conditionals were still open at the end: their offsets are in `unclosed`.
+    bool Run();
+
+    std::vector<size_t> unclosed;
+    std::vector<size_t> Inert() { return std::move(pairing.inert); }
+    bool LookedAhead() const { return pairing.lookedAhead; }
+    // The block braces under no condition.
+    Supply Unconditional()
+    {
+        return Supply(std::move(pairing.zeroOpening), std::move(pairing.zeroClosing));
+    }
+
+private:
+    enum class Go { On, Stop };
+
+    // One conditional while it is read.
+    struct Frame {
+        int group = -1;      // index into `groups`; -1 when the conditional is dissolved
+        size_t offset = 0;   // where its "#" stands
+        int branch = 0;      // the branch being read, from 0
+        int key = -1;        // the conditions of the branch being read
+        int delta = 0;       // what the branch being read did to the brace depth so far
+        bool error = false;  // the branch being read holds #error
+        bool zero = false;   // the branch being read has the condition 0
+        bool hasElse = false;
+        bool counted = false;  // some branch's delta counts
+        bool equal = true;     // every counted delta is the same
+        int common = 0;        // the first counted delta
+        int live = -1;         // the branch that counts, once met
+    };
+
+    struct Group {
+        bool transparent = false;
+        int live = -1;
+    };
+
+    // What the walk met under a conditional, kept until the outermost conditional ends.
+    struct Event {
+        enum Kind : std::uint8_t { Open, Close, Begin, Branch, End } kind;
+        int group;
+        int key;
+        size_t value;  // a brace's offset; a branch's number
+    };
+
+    Go Statement();
+    Go Walk(int lineClass, size_t blankedUpTo);
+    size_t StrayLead(size_t from);
+    Go CutAt(size_t position);
+    bool StrayHere() const { return (plain || depth == 0) && pairing.Empty(); }
+    bool EndsWithBackslash(const Line& line) const
+    {
+        return line.end > line.start && text[line.end - 1] == '\\';
+    }
+    std::string_view Rest(size_t from) const
+    {
+        return from < line.end ? text.substr(from, line.end - from) : std::string_view();
+    }
+    // Moves `line` over a directive's continuation lines; Stop when the last line ends the
+    // file still continued.
+    Go DirectiveEnd();
+    void ReadDirectiveAt(size_t hash);
+    bool FindCommentEnd(size_t& at);
+    enum class Literal { Closed, OpenAtLineEnd, RunsOut };
+    Literal SkipLiteral(char quote, size_t& at);
+    void OpenBrace(size_t offset);
+    bool CloseBrace(size_t offset);
+    void EndBranch(Frame& frame);
+    int Key(int previous, const std::string& condition);
+    void PairEvents();
+
+    std::string_view text;
+    FileLines lines;
+    const std::vector<size_t>& dissolved;
+    const bool plain;
+    Line line{};
+    size_t at = 0;
+
+    std::vector<Frame> frames;
+    size_t depth = 0;    // frames that are not dissolved
+    size_t ignored = 0;  // conditionals too deep to count, open inside the innermost frame
+    std::vector<Group> groups;
+    std::vector<Event> events;
+    std::unordered_map<std::string, int> conditions;
+    std::unordered_map<std::uint64_t, int> keys;
+    Signatures signatures;
+    Pairing pairing;
+};
+
+bool BraceWalk::Run()
+{
+    line = lines.First();
+    at = line.start;
+    while (Statement() == Go::On) {
+    }
+    if (plain) {
+        unpaired = unpaired || !pairing.Empty();
+        return true;
+    }
+    if (depth > 0) {
+        for (const Frame& frame : frames) {
+            if (frame.group >= 0)
+                unclosed.push_back(frame.offset);
+        }
+        return false;
+    }
+    pairing.Finish();
+    return true;
+}
+
+// The statement ends right before `position` on `line`; the analysis goes on after it.
+BraceWalk::Go BraceWalk::CutAt(size_t position)
+{
+    at = position;
+    if (at >= line.end) {
+        if (IsLast(line))
+            return Go::Stop;
+        line = lines.Next(line);
+        at = line.start;
+        return Go::On;
+    }
+    // On the last line, labels or a line comment after the statement stay with it.
+    if (IsLast(line)) {
+        const int restClass = ClassifyLead(Rest(at), false);
+        if (restClass == LineClass::Blank || restClass == LineClass::LabelOnly ||
+            restClass == LineClass::LineComment)
+            return Go::Stop;
+    }
+    return Go::On;
+}
+
+BraceWalk::Go BraceWalk::DirectiveEnd()
+{
+    while (EndsWithBackslash(line) && !IsLast(line))
+        line = lines.Next(line);
+    return EndsWithBackslash(line) ? Go::Stop : Go::On;
+}
+
+BraceWalk::Go BraceWalk::Statement()
+{
+    const bool stray = StrayHere();
+    const std::string_view rest = Rest(at);
+    const int lineClass = ClassifyLead(rest, stray);
+    const size_t blankedUpTo = stray ? StrayLead(at) : at;
+    switch (lineClass) {
+    case LineClass::Blank:
+    case LineClass::LabelOnly:
+    case LineClass::LineComment:
+        return CutAt(line.end);
+    case LineClass::Preprocessor: {
+        // After labels a "#" begins no directive for the compiler: only one that starts
+        // the statement can be a conditional.
+        const size_t hash = at + FirstNonBlank(rest, stray);
+        if (text[hash] == '#')
+            ReadDirectiveAt(hash);
+        if (DirectiveEnd() == Go::Stop)
+            return Go::Stop;
+        return CutAt(line.end);
+    }
+    case LineClass::BlockComment: {
+        size_t end = text.find("/*", at) + 2;
+        if (!FindCommentEnd(end))
+            return Go::Stop;
+        return CutAt(end);
+    }
+    default:
+        return Walk(lineClass, blankedUpTo);
+    }
+}
+
+// Where the run of stray closing braces, blanks, words and label colons that begins at
+// `from` ends; the braces in it close nothing.
+size_t BraceWalk::StrayLead(size_t from)
+{
+    const size_t end = from + LeadWithBracesEnd(Rest(from));
+    for (size_t position = from; position < end; ++position) {
+        if (text[position] == '}')
+            CloseBrace(position);
+    }
+    return end;
+}
+
+BraceWalk::Go BraceWalk::Walk(int lineClass, size_t blankedUpTo)
+{
+    char lastSignificant = ';';
+    int initializerDepth = 0;
+    int enumDepth = 0;
+    int semicolons = 0;
+    int parentheses = 0;
+    size_t position = at;
+    for (;;) {
+        if (position >= line.end) {
+            if (IsLast(line))
+                return Go::Stop;
+            line = lines.Next(line);
+            position = line.start;
+            // Stray closing braces that lead the line are blanked out before it is read.
+            const bool braces = initializerDepth == 0 && enumDepth == 0 && StrayHere();
+            const std::string_view rest = Rest(position);
+            blankedUpTo = braces ? StrayLead(position) : position;
+            const size_t first = FirstNonBlank(rest, braces);
+            if (first < rest.size() && rest[first] == '#') {
+                // A directive inside a statement is not code.
+                ReadDirectiveAt(position + first);
+                if (DirectiveEnd() == Go::Stop)
+                    return Go::Stop;
+                position = line.end;
+                if (IsLast(line))
+                    return Go::Stop;
+                continue;
+            }
+            if (lineClass != LineClass::For && lineClass != LineClass::Enum)
+                lineClass = ClassifyLead(rest, braces);
+            continue;
+        }
+
+        const size_t here = position++;
+        const char x = text[here];
+        if (IsBlank(x) || (x == '}' && here < blankedUpTo))
+            continue;
+        switch (x) {
+        case '"':
+        case '\'': {
+            const Literal literal = SkipLiteral(x, position);
+            if (literal == Literal::RunsOut)
+                return Go::Stop;
+            if (literal == Literal::OpenAtLineEnd)
+                return CutAt(line.end);
+            lastSignificant = x;
+            break;
+        }
+        case '(':
+            lastSignificant = '(';
+            if (lineClass == LineClass::For)
+                ++parentheses;
+            break;
+        case ')':
+            lastSignificant = ')';
+            if (lineClass == LineClass::For) {
+                --parentheses;
+                if (parentheses >= 0)
+                    semicolons = 2;
+            }
+            break;
+        case '/':
+            if (line.end - here < 2) {
+                lastSignificant = '/';
+            } else if (text[position] == '/') {
+                position = line.end;
+            } else if (text[position] == '*') {
+                ++position;
+                if (!FindCommentEnd(position))
+                    return Go::Stop;
+            } else {
+                lastSignificant = '/';
+            }
+            break;
+        case ';':
+            lastSignificant = ';';
+            if (initializerDepth > 0)
+                break;
+            if (lineClass == LineClass::For) {
+                ++semicolons;
+                if (semicolons < 3 && parentheses >= 1)
+                    break;
+            }
+            return CutAt(position);
+        case '=':
+            lastSignificant = '=';
+            break;
+        case '{':
+            if (initializerDepth > 0) {
+                ++initializerDepth;
+            } else if (lineClass == LineClass::Enum) {
+                ++enumDepth;
+            } else if (lastSignificant == '=') {
+                initializerDepth = 1;
+            } else {
+                OpenBrace(here);
+                return CutAt(position);
+            }
+            break;
+        case '}':
+            if (initializerDepth > 0) {
+                --initializerDepth;
+            } else if (lineClass == LineClass::Enum && enumDepth > 0) {
+                --enumDepth;
+            } else if (CloseBrace(here)) {
+                return CutAt(position);
+            }
+            break;
+        default:
+            lastSignificant = ';';
+            break;
+        }
+    }
+}
+
+// From `at` on `line`, past the next "*/": false when the file ends first.
+bool BraceWalk::FindCommentEnd(size_t& position)
+{
+    for (;;) {
+        const std::string_view rest = Rest(position);
+        const size_t found = rest.find("*/");
+        if (found != std::string_view::npos) {
+            position += found + 2;
+            return true;
+        }
+        if (IsLast(line))
+            return false;
+        line = lines.Next(line);
+        position = line.start;
+    }
+}
+
+// From after the opening quote at `position - 1`, as the scanner skips a literal: a quote
+// closes it unless an odd number of backslashes stands right before it within the literal.
+BraceWalk::Literal BraceWalk::SkipLiteral(char quote, size_t& position)
+{
+    size_t restStart = position;
+    for (;;) {
+        const std::string_view rest = Rest(restStart);
+        const size_t found = rest.find(quote);
+        const size_t end = found == std::string_view::npos ? rest.size() : found;
+        size_t backslashes = 0;
+        while (backslashes < end && rest[end - 1 - backslashes] == '\\')
+            ++backslashes;
+        if (found != std::string_view::npos) {
+            position = restStart + found + 1;
+            if (backslashes % 2 == 0)
+                return Literal::Closed;
+            restStart = position;
+            continue;
+        }
+        position = line.end;
+        if (backslashes % 2 == 0)
+            return Literal::OpenAtLineEnd;
+        if (IsLast(line))
+            return Literal::RunsOut;
+        line = lines.Next(line);
+        restStart = line.start;
+    }
+}
+
+void BraceWalk::OpenBrace(size_t offset)
+{
+    if (plain) {
+        anyConditional = anyConditional || depth > 0;
+        pairing.Open(offset, 0, false);
+        return;
+    }
+    if (depth == 0) {
+        pairing.Open(offset, 0, false);
+        return;
+    }
+    events.push_back({Event::Open, -1, -1, offset});
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+        if (frame->group >= 0) {
+            ++frame->delta;
+            break;
+        }
+    }
+}
+
+bool BraceWalk::CloseBrace(size_t offset)
+{
+    if (plain) {
+        anyConditional = anyConditional || depth > 0;
+        if (pairing.Empty()) {
+            unpaired = true;
+            return false;
+        }
+        pairing.PopAny();
+        return true;
+    }
+    if (depth == 0)
+        return pairing.Close(offset, 0, false);
+    events.push_back({Event::Close, -1, -1, offset});
+    for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
+        if (frame->group >= 0) {
+            --frame->delta;
+            break;
+        }
+    }
+    return true;
+}
+
+int BraceWalk::Key(int previous, const std::string& condition)
+{
+    const auto [found, added] =
+        conditions.try_emplace(condition, static_cast<int>(conditions.size()));
+    const std::uint64_t pair =
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(previous)) << 32) |
+        static_cast<std::uint32_t>(found->second);
+    return keys.try_emplace(pair, static_cast<int>(keys.size())).first->second;
+}
+
+void BraceWalk::EndBranch(Frame& frame)
+{
+    if (frame.error)
+        return;
+    if (!frame.counted) {
+        frame.counted = true;
+        frame.common = frame.delta;
+    } else if (frame.delta != frame.common) {
+        frame.equal = false;
+    }
+    if (frame.live < 0 && !frame.zero)
+        frame.live = frame.branch;
+}
+
+// The directive whose "#" is at `hash` on `line`; it runs to the end of its last line.
+void BraceWalk::ReadDirectiveAt(size_t hash)
+{
+    Line last = line;
+    while (EndsWithBackslash(last) && !IsLast(last))
+        last = lines.Next(last);
+    const Directive directive = ReadDirective(text.substr(hash, last.end - hash));
+    switch (directive.kind) {
+    case DirectiveKind::If: {
+        if (ignored > 0 || frames.size() >= DeepestConditional) {
+            ++ignored;
+            return;
+        }
+        Frame frame;
+        frame.offset = hash;
+        frame.key = Key(-1, "if " + directive.condition);
+        frame.zero = directive.zero;
+        if (!std::binary_search(dissolved.begin(), dissolved.end(), hash)) {
+            frame.group = static_cast<int>(groups.size());
+            groups.emplace_back();
+            if (!plain)
+                events.push_back({Event::Begin, frame.group, frame.key, 0});
+            ++depth;
+        }
+        frames.push_back(frame);
+        return;
+    }
+    case DirectiveKind::Elif:
+    case DirectiveKind::Else: {
+        if (ignored > 0 || frames.empty())
+            return;
+        Frame& frame = frames.back();
+        EndBranch(frame);
+        ++frame.branch;
+        frame.delta = 0;
+        frame.error = false;
+        if (directive.kind == DirectiveKind::Else) {
+            frame.hasElse = true;
+            frame.zero = false;
+            frame.key = Key(frame.key, "else");
+        } else {
+            frame.zero = directive.zero;
+            frame.key = Key(frame.key, "elif " + directive.condition);
+        }
+        if (frame.group >= 0 && !plain)
+            events.push_back({Event::Branch, frame.group, frame.key,
+                              static_cast<size_t>(frame.branch)});
+        return;
+    }
+    case DirectiveKind::Endif: {
+        if (ignored > 0) {
+            --ignored;
+            return;
+        }
+        if (frames.empty())
+            return;
+        Frame frame = frames.back();
+        frames.pop_back();
+        EndBranch(frame);
+        if (!frame.hasElse) {
+            // The #else that is not written: empty, and the branch that counts when no
+            // other does.
+            ++frame.branch;
+            frame.delta = 0;
+            frame.error = false;
+            frame.zero = false;
+            EndBranch(frame);
+        }
+        if (frame.group < 0)
+            return;
+        --depth;
+        if (plain)
+            return;
+        Group& group = groups[static_cast<size_t>(frame.group)];
+        group.transparent = frame.equal;
+        group.live = frame.live;
+        events.push_back({Event::End, frame.group, -1, 0});
+        if (group.transparent) {
+            for (auto outer = frames.rbegin(); outer != frames.rend(); ++outer) {
+                if (outer->group >= 0) {
+                    outer->delta += frame.common;
+                    break;
+                }
+            }
+        }
+        if (depth == 0)
+            PairEvents();
+        return;
+    }
+    case DirectiveKind::Error:
+        if (ignored == 0 && !frames.empty())
+            frames.back().error = true;
+        return;
+    case DirectiveKind::Other:
+        return;
+    }
+}
+
+// Pairs the braces met under the outermost conditional that has just ended. The braces of
+// the branch that counts of a transparent conditional stand under the conditions around it;
+// every other branch adds its own conditions.
+void BraceWalk::PairEvents()
+{
+    std::vector<int> outer;
+    int signature = 0;
+    for (const Event& event : events) {
+        switch (event.kind) {
+        case Event::Open:
+            pairing.Open(event.value, signature, true);
+            break;
+        case Event::Close:
+            pairing.Close(event.value, signature, true);
+            break;
+        case Event::Begin:
+        case Event::Branch: {
+            if (event.kind == Event::Begin)
+                outer.push_back(signature);
+            const int around = outer.back();
+            const Group& group = groups[static_cast<size_t>(event.group)];
+            const bool counts = group.transparent && group.live == static_cast<int>(event.value);
+            signature = counts ? around : signatures.Inner(around, event.key);
+            break;
+        }
+        case Event::End:
+            signature = outer.back();
+            outer.pop_back();
+            break;
+        }
+    }
+    events.clear();
+    groups.clear();
+}
+
+// ---------------------------------------------------------------------------------------
+// While editing.
+
+// A conditional around a place in the tree.
+struct Enclosing {
+    bool dead = false;      // the place is in a branch that does not count
+    bool seenLive = false;  // a branch that counts has begun before or at the place
+};
+
+// Whether `text` is a directive line; then `directive` says which.
+bool ReadDirectiveLine(const Text& text, Directive& directive)
+{
+    const size_t first = FirstNonBlank(text, false);
+    if (first >= text.size() || text[first] != '#')
+        return false;
+    directive = ReadDirective(std::string_view(text).substr(first));
+    return true;
+}
+
+void Apply(const Directive& directive, std::vector<Enclosing>& stack)
+{
+    switch (directive.kind) {
+    case DirectiveKind::If:
+        stack.push_back({directive.zero, !directive.zero});
+        break;
+    case DirectiveKind::Elif:
+        if (stack.empty())
+            break;
+        if (stack.back().seenLive) {
+            stack.back().dead = true;
+        } else {
+            stack.back().dead = directive.zero;
+            stack.back().seenLive = !directive.zero;
+        }
+        break;
+    case DirectiveKind::Else:
+        if (stack.empty())
+            break;
+        stack.back().dead = stack.back().seenLive;
+        stack.back().seenLive = true;
+        break;
+    case DirectiveKind::Endif:
+        if (!stack.empty())
+            stack.pop_back();
+        break;
+    case DirectiveKind::Error:
+    case DirectiveKind::Other:
+        break;
+    }
+}
+
+// The block before `node` in the order of the text, or null at the start.
+const Node* BlockBefore(const Node* node)
+{
+    if (node->prev != node) {
+        const Node* before = node->prev;
+        while (before->firstSub != before)
+            before = before->lastSub;
+        return before;
+    }
+    const Node* parent = node->parent;
+    return parent == node || parent->IsRoot() ? nullptr : parent;
+}
+
+// The conditionals around the start of `node`, outermost first, read from the text before
+// it backwards.
+std::vector<Enclosing> EnclosingBefore(const Node* node)
+{
+    std::vector<Enclosing> innermostFirst;
+    std::vector<Directive> branches;  // #elif and #else of the conditional not found yet
+    int closed = 0;                   // #endif lines whose #if is not found yet
+    for (const Node* block = BlockBefore(node); block != nullptr; block = BlockBefore(block)) {
+        for (const StringOfNode* line = block->strings.last;; line = line->prev) {
+            Directive directive;
+            if (ReadDirectiveLine(line->text, directive)) {
+                if (directive.kind == DirectiveKind::Endif) {
+                    ++closed;
+                } else if (directive.kind == DirectiveKind::If && closed > 0) {
+                    --closed;
+                } else if (directive.kind == DirectiveKind::If) {
+                    std::vector<Enclosing> one;
+                    Apply(directive, one);
+                    for (auto branch = branches.rbegin(); branch != branches.rend(); ++branch)
+                        Apply(*branch, one);
+                    innermostFirst.push_back(one.back());
+                    branches.clear();
+                } else if ((directive.kind == DirectiveKind::Elif ||
+                            directive.kind == DirectiveKind::Else) &&
+                           closed == 0) {
+                    branches.push_back(directive);
+                }
+            }
+            if (line->prev == line)
+                break;
+        }
+    }
+    return {innermostFirst.rbegin(), innermostFirst.rend()};
+}
+
+}  // namespace
+
+std::vector<size_t> InertBraces(std::string_view text)
+{
+    if (!MayHoldConditionals(text))
+        return {};
+    // Where the braces pair up by themselves, or no brace stands under a conditional, the
+    // conditionals are no matter: the file loads as it always did.
+    {
+        const std::vector<size_t> none;
+        BraceWalk walk(text, none, nullptr, true);
+        walk.Run();
+        if (!walk.unpaired || !walk.anyConditional)
+            return {};
+    }
+    // A conditional left open at the end counts as no conditional: the closing braces that
+    // saving adds at the end would land in it. Dissolving one can change how the text
+    // reads after it, so the walk is made again, a few times at most.
+    std::vector<size_t> dissolved;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        BraceWalk walk(text, dissolved, nullptr);
+        if (walk.Run()) {
+            std::vector<size_t> inert = walk.Inert();
+            if (walk.LookedAhead()) {
+                // Once more, with the braces under no condition of the whole file known.
+                const Supply supply = walk.Unconditional();
+                BraceWalk again(text, dissolved, &supply);
+                if (again.Run())
+                    inert = again.Inert();
+            }
+            std::sort(inert.begin(), inert.end());
+            return inert;
+        }
+        dissolved.insert(dissolved.end(), walk.unclosed.begin(), walk.unclosed.end());
+        std::sort(dissolved.begin(), dissolved.end());
+        dissolved.erase(std::unique(dissolved.begin(), dissolved.end()), dissolved.end());
+    }
+    return {};
+}
+
+bool FindInertBraceMarks(std::string_view text, int& openMark, int& closeMark)
+{
+    std::array<bool, 256> present{};
+    for (char c : text)
+        present[static_cast<unsigned char>(c)] = true;
+    openMark = closeMark = -1;
+    // Bytes from 0x7F up are no blank and nothing the scanner looks for; UTF-8 never holds
+    // 0xF5 to 0xFF.
+    for (int mark = 0xFF; mark >= 0x7F; --mark) {
+        if (present[static_cast<size_t>(mark)])
+            continue;
+        if (openMark < 0) {
+            openMark = mark;
+        } else {
+            closeMark = mark;
+            return true;
+        }
+    }
+    return false;
+}
+
+void RestoreInertBraces(Node& root, int openMark, int closeMark)
+{
+    const char open = static_cast<char>(openMark);
+    const char close = static_cast<char>(closeMark);
+    if (root.firstSub == &root)
+        return;
+    // The root's own line is the document's name, no text of the file.
+    Node* node = root.firstSub;
+    for (;;) {
+        for (StringOfNode* line = node->strings.first;; line = line->next) {
+            for (char& c : line->text) {
+                if (c == open)
+                    c = '{';
+                else if (c == close)
+                    c = '}';
+            }
+            if (line->next == line)
+                break;
+        }
+        if (node->firstSub != node) {
+            node = node->firstSub;
+            continue;
+        }
+        while (node != &root && node->next == node)
+            node = node->parent;
+        if (node == &root)
+            return;
+        node = node->next;
+    }
+}
+
+bool BraceStaysText(const StringsOfNode& lines, const StringOfNode* line, char brace)
+{
+    std::vector<Enclosing> stack;
+    if (lines.owner != nullptr && !lines.owner->IsRoot())
+        stack = EnclosingBefore(lines.owner);
+    for (const StringOfNode* before = lines.first; before != line;) {
+        Directive directive;
+        if (ReadDirectiveLine(before->text, directive))
+            Apply(directive, stack);
+        if (before->next == before)
+            break;
+        before = before->next;
+    }
+    if (brace == '}')
+        return !stack.empty();
+    return std::any_of(stack.begin(), stack.end(),
+                       [](const Enclosing& enclosing) { return enclosing.dead; });
+}
+
+}  // namespace quillet
