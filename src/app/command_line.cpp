@@ -1,9 +1,9 @@
 #include "app/command_line.h"
 
+#include "document/code_guard.h"
 #include "document/quillet.h"
 #include "model/scanner.h"
 
-#include <fstream>
 #include <ostream>
 #include <string_view>
 
@@ -11,19 +11,35 @@ namespace quillet {
 
 namespace {
 
-// Whether the file holds exactly the document's source text, compared piece by piece.
-bool HoldsSourceText(const std::string& fileName, Quillet& document)
+// What writing the document's source text would do to the text it was read from.
+struct Outcome {
+    bool sameBytes = true;  // the text is already in its layout
+    bool sameCode = true;   // the text keeps its code
+    int line = 0;           // where the code changes first
+    std::string what;       // how, in a few words
+};
+
+// Writes the source text once, piece by piece, through both comparisons.
+Outcome CompareWithLoaded(Quillet& document)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in)
-        return false;
-    std::string read;
-    const bool same = document.WriteSource([&](std::string_view piece) {
-        read.resize(piece.size());
-        in.read(read.data(), static_cast<std::streamsize>(piece.size()));
-        return in.gcount() == static_cast<std::streamsize>(piece.size()) && read == piece;
+    Outcome outcome;
+    const std::string_view loaded = document.loadedText;
+    size_t at = 0;
+    CodeComparison code(loaded);
+    document.WriteSource([&](std::string_view piece) {
+        outcome.sameBytes =
+            outcome.sameBytes && at <= loaded.size() && loaded.substr(at, piece.size()) == piece;
+        at += piece.size();
+        return code.Add(piece);
     });
-    return same && in.peek() == std::ifstream::traits_type::eof() && !in.bad();
+    outcome.sameBytes = outcome.sameBytes && at == loaded.size();
+    if (!code.Finish()) {
+        outcome.sameCode = false;
+        outcome.sameBytes = false;
+        outcome.line = code.Line();
+        outcome.what = code.What();
+    }
+    return outcome;
 }
 
 // Loads the file as the Open command does. True when it could not be read.
@@ -47,7 +63,19 @@ int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream&
             status = 1;
             continue;
         }
-        if (commandLine.action == CommandLine::Action::Format) {
+        // Nothing is written for a file whose code the layout would change: the comparison
+        // runs before any of its text goes out.
+        const Outcome outcome = CompareWithLoaded(document);
+        const bool inPlace = commandLine.action == CommandLine::Action::FormatInPlace;
+        if (!outcome.sameCode) {
+            errors << "quillet: " << fileName << ":" << outcome.line
+                   << ": the layout would change the code here (" << outcome.what << "); "
+                   << (inPlace ? "the file is left as it is" : "nothing is written for it")
+                   << "\n";
+            status = 1;
+            continue;
+        }
+        if (!inPlace) {
             document.WriteSource([&out](std::string_view piece) {
                 out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
                 return static_cast<bool>(out);
@@ -55,7 +83,7 @@ int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream&
             continue;
         }
         // A file already in its layout is left alone, so that its time stamp stays.
-        if (HoldsSourceText(fileName, document))
+        if (outcome.sameBytes)
             continue;
         if (document.SaveToFile(fileName))
             status = 1;
@@ -85,8 +113,12 @@ std::string UsageText()
            "                           replaced only once its new text is complete\n"
            "  -h, --help               show this help\n"
            "\n"
+           "A file whose code the layout would change (its tokens, as the compiler reads\n"
+           "them) is not written: the line is reported on standard error.\n"
+           "\n"
            "Exit status: 0 when all went well, 1 when a file could not be read or written\n"
-           "(the other files are still done), 2 for wrong arguments.\n";
+           "or would change its code (the other files are still done), 2 for wrong\n"
+           "arguments.\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
