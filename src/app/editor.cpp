@@ -28,8 +28,11 @@ int RunEditor(int& argc, char** argv, const std::string& fileName)
             Application.Initialize();
             Application.CreateForm<TForm1>(Form1);
             Application.CreateForm<TForm2>(Form2);
-            if (!fileName.empty())
+            if (!fileName.empty()) {
+                // Shown first, so that what opening the file says comes after the file.
+                Form1->Show();
                 Form1->OpenFile(fileName);
+            }
             Application.Run();
         } catch (const std::exception& error) {
             Application.ShowException(error);

@@ -2,6 +2,7 @@
 
 #include "view/form1.h"
 
+#include "document/code_guard.h"
 #include "model/scanner.h"
 #include "platform/cp1251.h"
 
@@ -107,6 +108,9 @@ bool TForm1::OpenFile(const std::string& path)
     ResetView();
     viewReady = 1;
     DrawView();
+    // The file is open either way; the user learns before editing what a save would do.
+    if (const std::optional<CodeChange> change = FindCodeChange(document))
+        ShowMessage(CodeChangeMessage(*change));
     return false;
 }
 

@@ -279,15 +279,25 @@ void CodeStream::Token(char c, Kind kind, std::string& out)
 
 namespace {
 
+// A token of a code stream, and whether a blank parts it from the one before.
+struct StreamToken {
+    std::string text;
+    bool parted = false;
+
+    bool operator==(const StreamToken&) const = default;
+};
+
 // The tokens of a piece of a code stream, near enough to say what changed.
-std::vector<std::string> StreamTokens(std::string_view code)
+std::vector<StreamToken> StreamTokens(std::string_view code)
 {
-    std::vector<std::string> tokens;
+    std::vector<StreamToken> tokens;
     size_t i = 0;
+    bool parted = false;
     while (i < code.size()) {
         const char c = code[i];
         size_t end = i + 1;
         if (c == ' ') {
+            parted = true;
             ++i;
             continue;
         }
@@ -299,7 +309,8 @@ std::vector<std::string> StreamTokens(std::string_view code)
             while (end < code.size() && code[end] != '\n' && KindOf(code[end]) == KindOf(c))
                 ++end;
         }
-        tokens.emplace_back(code.substr(i, end - i));
+        tokens.push_back({std::string(code.substr(i, end - i)), parted});
+        parted = false;
         i = end;
     }
     return tokens;
@@ -319,6 +330,8 @@ std::string Shown(const std::string& token, size_t from = 0)
         const unsigned char c = static_cast<unsigned char>(token[i]);
         if (c == '\t') {
             shown += "\\t";
+        } else if (c == '\n') {
+            shown += "\\n";
         } else if (c < 32) {
             const char* const digits = "0123456789abcdef";
             shown += "\\x";
@@ -344,19 +357,23 @@ std::string Becomes(const std::string& before, const std::string& after)
 }
 
 // What turns the tokens `before` into `after`, both starting at the same place of the code.
-std::string Change(const std::vector<std::string>& before, const std::vector<std::string>& after)
+std::string Change(const std::vector<StreamToken>& before, const std::vector<StreamToken>& after)
 {
     size_t i = 0;
     while (i < before.size() && i < after.size() && before[i] == after[i])
         ++i;
-    auto sameFrom = [](const std::vector<std::string>& a, size_t from,
-                       const std::vector<std::string>& b, size_t bFrom) {
+    if (i < before.size() && i < after.size() && before[i].text == after[i].text) {
+        return before[i].parted ? "the blank before " + Shown(before[i].text) + " is removed"
+                                : "a blank comes before " + Shown(after[i].text);
+    }
+    auto sameFrom = [](const std::vector<StreamToken>& a, size_t from,
+                       const std::vector<StreamToken>& b, size_t bFrom) {
         for (size_t k = 0; k < 3; ++k) {
             const bool aEnds = from + k >= a.size();
             const bool bEnds = bFrom + k >= b.size();
             if (aEnds || bEnds)
                 return aEnds == bEnds || k > 0;
-            if (a[from + k] != b[bFrom + k])
+            if (a[from + k].text != b[bFrom + k].text)
                 return false;
         }
         return true;
@@ -364,10 +381,10 @@ std::string Change(const std::vector<std::string>& before, const std::vector<std
     if (i >= before.size() && i >= after.size())
         return "the code changes";
     if (i >= after.size() || (i < before.size() && sameFrom(before, i + 1, after, i)))
-        return Shown(before[i]) + " is removed";
+        return Shown(before[i].text) + " is removed";
     if (i >= before.size() || sameFrom(before, i, after, i + 1))
-        return Shown(after[i]) + " is added";
-    return Becomes(before[i], after[i]);
+        return Shown(after[i].text) + " is added";
+    return Becomes(before[i].text, after[i].text);
 }
 
 // How much of the streams around a difference is looked at to describe it.
@@ -404,7 +421,10 @@ void CodeComparison::Compare(bool otherEnded)
         (otherEnded && originalCode.size() > otherCode.size())) {
         differs = true;
         differenceAt = base + equal;
-        Describe();
+        // The other text's code after the difference is taken in up to a little more.
+        collecting = !otherEnded;
+        if (!collecting)
+            Describe();
         return;
     }
     same = base + common;
@@ -419,19 +439,29 @@ void CodeComparison::Compare(bool otherEnded)
 
 bool CodeComparison::Add(std::string_view piece)
 {
-    if (differs)
-        return false;
-    otherStream.Add(piece, otherCode);
-    Compare(false);
-    return !differs;
+    if (!differs) {
+        otherStream.Add(piece, otherCode);
+        Compare(false);
+    } else if (collecting) {
+        otherStream.Add(piece, otherCode);
+    }
+    if (collecting && base + otherCode.size() >= differenceAt + ContextAfter) {
+        collecting = false;
+        Describe();
+    }
+    return !differs || collecting;
 }
 
 bool CodeComparison::Finish()
 {
-    if (differs)
-        return false;
-    otherStream.Finish(otherCode);
-    Compare(true);
+    if (!differs) {
+        otherStream.Finish(otherCode);
+        Compare(true);
+    } else if (collecting) {
+        otherStream.Finish(otherCode);
+        collecting = false;
+        Describe();
+    }
     return !differs;
 }
 
@@ -493,8 +523,8 @@ void CodeComparison::Describe()
                    ? std::string_view(kept).substr(start, ContextBefore + ContextAfter)
                    : std::string_view();
     };
-    const std::vector<std::string> before = StreamTokens(window(originalCode));
-    const std::vector<std::string> after = StreamTokens(window(otherCode));
+    const std::vector<StreamToken> before = StreamTokens(window(originalCode));
+    const std::vector<StreamToken> after = StreamTokens(window(otherCode));
     differenceWhat = Change(before, after);
 }
 

@@ -72,7 +72,8 @@ class CodeComparison {
 public:
     explicit CodeComparison(std::string_view original);
 
-    // The next piece of the other text; false once the two are known to differ.
+    // The next piece of the other text; false once the two are known to differ (and a little
+    // of the other text after the difference has been taken in, to say what it is).
     bool Add(std::string_view piece);
     // Ends the other text; true when both have the same code.
     bool Finish();
@@ -96,6 +97,7 @@ private:
     std::size_t base = 0;
     std::size_t same = 0;      // stream bytes known to be the same
     bool differs = false;
+    bool collecting = false;  // taking in the other text's code after the difference
     std::size_t differenceAt = 0;
     int differenceLine = 0;
     std::string differenceWhat;

@@ -269,6 +269,43 @@ TEST_F(FileCommands, OpenReadsTheChosenFileAndNamesTheDocumentAfterIt)
     ExpectAsked({OpenAsked});
 }
 
+TEST_F(FileCommands, OpenSaysOnceWhenSavingWouldChangeTheCodeAndStillOpensTheFile)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> asked;
+    };
+    const Case cases[] = {
+        {"a \"}\" that closes nothing", "x;\n}\ny;\n",
+         {OpenAsked, "ShowMessage: Saving will change the code of this file near line 2: "
+                     "\"}\" is removed"}},
+        {"a body never closed", "f() {\n    x;\n",
+         {OpenAsked, "ShowMessage: Saving will change the code of this file near line 2: "
+                     "\"}\" is added"}},
+        {"braces across conditional branches", "#if A\nf() {\n#else\ng() {\n#endif\n}\n",
+         {OpenAsked}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("a.c", c.text);
+        Script({File("a.c")});
+        form->Open3Click();
+        ExpectAsked(c.asked);
+        EXPECT_EQ(form->Caption(), "a.c");
+        EXPECT_EQ(form->modified, 0);
+        EXPECT_EQ(form->viewReady, 1);
+        ExpectViewAtStart();
+        // Drawing and closing again say nothing more.
+        form->DrawView();
+        bool canClose = true;
+        form->FormCloseQuery(canClose);
+        EXPECT_TRUE(canClose);
+        ExpectAsked(c.asked);
+        dialogs.asked.clear();
+    }
+}
+
 struct OpenCase {
     const char* name;
     bool modified;

@@ -161,6 +161,32 @@ TEST(RunCommandLine, InPlaceRewritesOnlyFilesThatChange)
     EXPECT_EQ(status.st_mode & 07777, 0640u);
 }
 
+TEST(RunCommandLine, AFileWhoseCodeTheLayoutWouldChangeIsNotWritten)
+{
+    Folder folder;
+    const std::string strayText = "x;\n}\ny;\n";
+    const std::string shapesText = "#if A\nint f() {\n#else\nint g() {\n#endif\n}\n";
+    const std::string shapesTidy = "#if A\nint f()\n{\n    #else\n    int g() {\n    #endif\n}\n";
+    std::string stray = folder.Write("stray.c", strayText);
+    std::string shapes = folder.Write("shapes.c", shapesText);
+    std::string other = folder.Write("a.c", messy);
+    const std::string report = "quillet: " + stray +
+                               ":2: the layout would change the code here (\"}\" is removed); ";
+
+    Outcome run = RunArguments({"--format", stray, shapes, other});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, shapesTidy + tidy);
+    EXPECT_EQ(run.errors, report + "nothing is written for it\n");
+
+    run = RunArguments({"--format", "-i", stray, shapes, other});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.errors, report + "the file is left as it is\n");
+    EXPECT_EQ(Read(stray), strayText);
+    EXPECT_EQ(Read(shapes), shapesTidy);
+    EXPECT_EQ(Read(other), tidy);
+}
+
 TEST(RunCommandLine, InPlaceReportsAFileThatCannotBeWritten)
 {
     std::string fileName = "/proc/self/status";

@@ -220,6 +220,73 @@ const EditCase editCases[] = {
      Key::Deleted, "Plain closed \"x = 1\" \"if (a)\"\n  Plain leaf \"b();\"\n", "x = 1", 5, 1},
 };
 
+// Under conditional compilation a brace stays text where it cannot shape the tree: an opening
+// brace in a branch that does not count, a closing brace under any conditional. It still ends
+// its statement.
+const EditCase conditionalCases[] = {
+    {"\"{\" typed in an #else branch stays in the line",
+     "Plain leaf \"#if A\"\nPlain leaf \"f();\"\nPlain leaf \"#else\"\nPlain leaf \"g(){\"\n"
+     "Plain leaf \"#endif\"\n",
+     "g(){", 4, Key::Typed,
+     "Plain leaf \"#if A\"\nPlain leaf \"f();\"\nPlain leaf \"#else\"\nPlain leaf \"g(){\"\n"
+     "Plain leaf \"#endif\"\n",
+     "g(){", 4, 4},
+    {"\"{\" typed in an #elif branch after one that counts stays, and ends the statement",
+     "Plain leaf \"#ifdef A\"\nPlain leaf \"#elif B\"\nPlain leaf \"g(){x();\"\n"
+     "Plain leaf \"#endif\"\n",
+     "g(){x();", 4, Key::Typed,
+     "Plain leaf \"#ifdef A\"\nPlain leaf \"#elif B\"\nPlain leaf \"g(){\"\nPlain leaf \"x();\"\n"
+     "Plain leaf \"#endif\"\n",
+     "g(){", 4, 3},
+    {"\"{\" typed under #if 0 stays",
+     "Plain leaf \"#if 0\"\nPlain leaf \"if (a){\"\nPlain leaf \"#endif\"\n", "if (a){", 7,
+     Key::Typed, "Plain leaf \"#if 0\"\nIf leaf \"if (a){\"\nPlain leaf \"#endif\"\n",
+     "if (a){", 7, 2},
+    {"\"{\" typed in the #else of #if 0 opens a body: that branch counts",
+     "Plain leaf \"#if 0\"\nPlain leaf \"#else\"\nPlain leaf \"if (a){\"\nPlain leaf \"#endif\"\n",
+     "if (a){", 7, Key::Typed,
+     "Plain leaf \"#if 0\"\nPlain leaf \"#else\"\nIf open \"if (a)\"\n  Plain leaf \"\"\n"
+     "Plain leaf \"#endif\"\n",
+     "", 0, 4},
+    {"\"{\" typed in the first branch of #ifdef opens a body",
+     "Plain leaf \"#ifdef A\"\nPlain leaf \"if (a){\"\nPlain leaf \"#endif\"\n", "if (a){", 7,
+     Key::Typed,
+     "Plain leaf \"#ifdef A\"\nIf open \"if (a)\"\n  Plain leaf \"\"\nPlain leaf \"#endif\"\n", "",
+     0, 3},
+    {"\"{\" typed in a first branch nested under #if 0 stays",
+     "Plain leaf \"#if 0\"\nPlain leaf \"#ifdef A\"\nPlain leaf \"if (a){\"\n", "if (a){", 7,
+     Key::Typed, "Plain leaf \"#if 0\"\nPlain leaf \"#ifdef A\"\nIf leaf \"if (a){\"\n",
+     "if (a){", 7, 3},
+    {"\"{\" typed after the conditional has ended opens a body",
+     "Plain leaf \"#if 0\"\nPlain leaf \"#endif\"\nPlain leaf \"if (a){\"\n", "if (a){", 7,
+     Key::Typed,
+     "Plain leaf \"#if 0\"\nPlain leaf \"#endif\"\nIf open \"if (a)\"\n  Plain leaf \"\"\n", "",
+     0, 4},
+    {"an #else among the block's own lines counts",
+     "Plain leaf \"#if A\"\nPlain leaf \"if (a\" \"#else\" \"b){\"\nPlain leaf \"#endif\"\n", "b){", 3,
+     Key::Typed,
+     "Plain leaf \"#if A\"\nIf leaf \"if (a\" \"#else\" \"b){\"\nPlain leaf \"#endif\"\n", "b){",
+     3, 4},
+    {"an #else in the body of a block before counts",
+     "Plain leaf \"#if A\"\nPlain open \"try\"\n  Plain leaf \"#else\"\n  Plain leaf \"x;\"\n"
+     "Plain leaf \"g(){\"\n",
+     "g(){", 4, Key::Typed,
+     "Plain leaf \"#if A\"\nPlain open \"try\"\n  Plain leaf \"#else\"\n  Plain leaf \"x;\"\n"
+     "Plain leaf \"g(){\"\n",
+     "g(){", 4, 5},
+    {"\"}\" typed under a conditional stays in the line and ends the statement",
+     "Plain leaf \"#ifdef A\"\nPlain leaf \"}b = 2;\"\nPlain leaf \"#endif\"\n", "}b = 2;", 1,
+     Key::Typed,
+     "Plain leaf \"#ifdef A\"\nPlain leaf \"}\"\nPlain leaf \"b = 2;\"\nPlain leaf \"#endif\"\n",
+     "}", 1, 2},
+};
+
+TEST_F(ReanalyseTest, BracesUnderConditionalsThatCannotShapeTheTreeStayText)
+{
+    for (const EditCase& c : conditionalCases)
+        Run(c);
+}
+
 TEST_F(ReanalyseTest, EditsReshapeTheBlockAndTheCursorKeepsItsCharacter)
 {
     for (const EditCase& c : editCases)

@@ -773,6 +773,10 @@ Outcome Play(const Session& session)
             std::ofstream(path, std::ios::binary) << session.text;
             form->OpenFile(path);
             std::remove(path.c_str());
+            // Random text may hold braces that saving repairs, which opening it says.
+            std::erase_if(dialogs.asked, [](const std::string& asked) {
+                return asked.starts_with("ShowMessage: Saving will change the code of this file");
+            });
         }
         if (session.expandAll) {
             ExpandAll(form->document.root);

@@ -1,0 +1,111 @@
+// The comparison of two texts' code: what saving may change (blanks, line ends, comments)
+// leaves it alone, and every change of a token is found, with its line.
+
+#include "document/code_guard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillet {
+namespace {
+
+using namespace std::string_literals;
+
+// "" when both texts have the same code, else "line N: what"; `after` is handed over in
+// pieces of `pieceSize` bytes.
+std::string Compare(const std::string& before, const std::string& after, size_t pieceSize)
+{
+    CodeComparison comparison(before);
+    for (size_t at = 0; at < after.size(); at += pieceSize) {
+        if (!comparison.Add(std::string_view(after).substr(at, pieceSize)))
+            break;
+    }
+    if (comparison.Finish())
+        return "";
+    return "line " + std::to_string(comparison.Line()) + ": " + comparison.What();
+}
+
+struct GuardCase {
+    const char* name;
+    std::string before;
+    std::string after;
+    std::string difference;
+};
+
+const GuardCase guardCases[] = {
+    {"indentation and blanks", "int  x =\t1;\n", "    int x = 1;   \n", ""},
+    {"comments", "a /* c { */ b; // d }\n", "a\nb;\n", ""},
+    {"a comment between words still parts them", "a/**/b;", "ab;", "line 1: \"a\" becomes \"ab\""},
+    {"line ends", "a;\r\nb;\r\n", "a;\nb;\n", ""},
+    {"a line end where there was none around braces and semicolons", "f(){x;;}y;",
+     "f()\n{\n    x;\n    ;\n}\ny;\n", ""},
+    {"a semicolon after a brace", "struct S {\n} ;\n", "struct S\n{\n};\n", ""},
+    {"a semicolon that was not there", "f() {\n}\n", "f()\n{\n};\n", "line 2: \";\" is added"},
+    {"operators that run together", "x = a - -b;", "x = a --b;", "line 1: \"-\" becomes \"--\""},
+    {"a splice in a directive, indented anew", "#define A 1 \\\n  + 2\nx;\n",
+     "    #define A 1 \\\n          + 2\nx;\n", ""},
+    {"a splice inside a word, indented", "ab\\\ncd;\n", "ab\\\n    cd;\n",
+     "line 2: \"abcd\" becomes \"ab\""},
+    {"a splice with blanks after its backslash", "#define A 1 \\  \n+ 2\n", "#define A 1 \\\n+ 2\n",
+     ""},
+    {"a line comment continued by a splice", "// a \\\nb;\nc;\n", "// a \\\n    b;\nc;\n", ""},
+    {"a tab inside a literal", "s = \"a\tb\";\n", "s = \"a       b\";\n",
+     "line 1: \"\"a\\tb\"\" becomes \"\"a       b\"\""},
+    {"blanks in a literal continued on the next line", "s = \"a\\\n  b\";\n",
+     "s = \"a\\\n    b\";\n", "line 2: \"\"a  b\"\" becomes \"\"a    b\"\""},
+    {"a \"#\" that comes to start a line begins a directive", "x; #if A\ny;\n#endif\n",
+     "x;\n#if A\ny;\n#endif\n", "line 2: the end of a directive line is added"},
+    {"a directive at the end without a line end", "#endif", "#endif\n", ""},
+    {"a raw string keeps its blanks", "s = R\"x(a  )\" b)x\";\n", "s = R\"x(a  )\" b)x\";\n",
+     ""},
+    {"a raw string whose blanks change", "s = R\"(a\n  b)\";\n", "s = R\"(a\n      b)\";\n",
+     "line 2: \"\"(a\\n  b)\"\" becomes \"\"(a\\n      b)\"\""},
+    {"a prefix apart from its literal", "s = u8 \"x\";", "s = u8\"x\";",
+     "line 1: the blank before \"\"x\"\" is removed"},
+    {"a brace removed", "f() {\n    x;\n}\n}\ny;\n", "f()\n{\n    x;\n}\n\ny;\n",
+     "line 4: \"}\" is removed"},
+    {"a brace added at the end", "f() {\n    x;\n", "f()\n{\n    x;\n}\n",
+     "line 2: \"}\" is added"},
+    {"a NUL and control characters are blanks", "a\0b;\x01"s, "a b;"s, ""},
+};
+
+TEST(CodeComparison, FindsEveryChangeOfATokenAndNothingElse)
+{
+    for (const GuardCase& c : guardCases)
+        EXPECT_EQ(Compare(c.before, c.after, c.after.size() + 1), c.difference) << c.name;
+}
+
+TEST(CodeComparison, TokensMayRunAcrossPieces)
+{
+    for (const GuardCase& c : guardCases) {
+        for (size_t pieceSize = 1; pieceSize <= 5; ++pieceSize)
+            EXPECT_EQ(Compare(c.before, c.after, pieceSize), c.difference)
+                << c.name << ", pieces of " << pieceSize;
+    }
+}
+
+TEST(CodeComparison, StopsAtTheFirstDifferenceOfALargeText)
+{
+    std::string before;
+    for (int i = 0; i < 100000; ++i)
+        before += "x" + std::to_string(i) + " = f(a, \"s\") + 'c'; // note\n";
+    std::string after = before;
+    const size_t line = 76543;
+    const size_t at = [&] {
+        size_t position = 0;
+        for (size_t k = 1; k < line; ++k)
+            position = after.find('\n', position) + 1;
+        return position;
+    }();
+    after.insert(at, "    ");
+    EXPECT_EQ(Compare(before, after, 1 << 20), "");
+    after.replace(after.find('+', at), 1, "-");
+    EXPECT_EQ(Compare(before, after, 1 << 20),
+              "line " + std::to_string(line) + ": \"+\" becomes \"-\"");
+    EXPECT_EQ(Compare(before, after, 4093),
+              "line " + std::to_string(line) + ": \"+\" becomes \"-\"");
+}
+
+}  // namespace
+}  // namespace quillet
