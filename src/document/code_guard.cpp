@@ -4,6 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace quillet {
@@ -34,6 +40,77 @@ constexpr std::array<unsigned char, 256> MakeKinds()
 
 constexpr std::array<unsigned char, 256> kinds = MakeKinds();
 
+// How a run of code takes each character: the kinds above, and these.
+constexpr unsigned char StepSpace = 4;    // a space or a tab
+constexpr unsigned char StepLineEnd = 5;  // LF
+constexpr unsigned char StepOne = 6;      // needs a look at what follows, or starts something
+
+constexpr std::array<unsigned char, 256> MakeSteps()
+{
+    std::array<unsigned char, 256> steps = kinds;
+    for (int c = 0; c <= 32; ++c)
+        steps[static_cast<size_t>(c)] = StepOne;
+    steps[' '] = steps['\t'] = StepSpace;
+    steps['\n'] = StepLineEnd;
+    for (char c : std::string_view("/\\\"'"))
+        steps[static_cast<unsigned char>(c)] = StepOne;
+    return steps;
+}
+
+constexpr std::array<unsigned char, 256> steps = MakeSteps();
+
+// The characters where skimming code stops, since they may begin a comment, a literal or a
+// line splice, or belong to a line end: between them only the first token of each line, the
+// last token and the blanks matter.
+constexpr std::array<bool, 256> MakeSkimStops()
+{
+    std::array<bool, 256> stops{};
+    for (char c : std::string_view("/\"'\\\r"))
+        stops[static_cast<unsigned char>(c)] = true;
+    return stops;
+}
+
+constexpr std::array<bool, 256> skimStops = MakeSkimStops();
+
+// The first character of `text` where skimming stops, or its first line end; the size of
+// `text` when there is neither.
+size_t FindSkimStop(const char* text, size_t size)
+{
+    size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: most of a line has none of these.
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (at + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(bytes, quote)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, apostrophe),
+                                      _mm_cmpeq_epi8(bytes, backslash))),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, lineFeed)));
+        const int mask = _mm_movemask_epi8(stops);
+        if (mask != 0)
+            return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        at += 16;
+    }
+#endif
+    while (at < size && !skimStops[static_cast<unsigned char>(text[at])] && text[at] != '\n')
+        ++at;
+    return at;
+}
+
+// Whether the eight bytes at `text` are spaces.
+bool EightSpaces(const char* text)
+{
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, text, 8);
+    return bytes == 0x2020202020202020u;
+}
+
 unsigned char KindOf(char c)
 {
     return kinds[static_cast<unsigned char>(c)];
@@ -52,7 +129,20 @@ constexpr size_t SpliceBlanks = 64;
 
 void CodeStream::Add(std::string_view piece, std::string& out)
 {
-    for (char c : piece) {
+    const char* const data = piece.data();
+    const size_t size = piece.size();
+    size_t i = 0;
+    while (i < size) {
+        // Runs of word characters, blanks, comments and literals go through at once; every
+        // character that may start or end something goes one by one.
+        if (!carriageReturn && !backslash) {
+            const size_t run = Run(data + i, size - i, out);
+            if (run > 0) {
+                i += run;
+                continue;
+            }
+        }
+        const char c = data[i++];
         if (carriageReturn) {
             carriageReturn = false;
             if (c != '\n')
@@ -67,6 +157,246 @@ void CodeStream::Add(std::string_view piece, std::string& out)
             ++lineEnds;
         Spliced(c, out);
     }
+}
+
+inline void CodeStream::Token(char c, Kind kind, std::string& out)
+{
+    const bool apart = gap || kind != last || kind == Other || kind == LiteralStart;
+    if (gap && ((last == Word && (kind == Word || kind == LiteralStart)) ||
+                (last == Punctuation && kind == Punctuation) ||
+                (last == LiteralEnd && kind == Word)))
+        Put(' ', out);
+    if (apart) {
+        if (tracking) {
+            previousTokenStart = tokenStart;
+            tokenStart = out.size();
+        }
+        if (kind == Word)
+            wordLength = 0;
+    }
+    if (kind == Word && wordLength < sizeof word)
+        word[wordLength++] = c;
+    Put(c, out);
+    gap = false;
+    last = kind;
+    if (lineStart) {
+        lineStart = false;
+        directive = c == '#';
+    }
+}
+
+// The runs of code, with the stream's state in locals and what is put out gathered on the
+// stack: a byte stored through a pointer may alias any member, which would then be read
+// again after every byte.
+size_t CodeStream::RunCode(const char* text, size_t size, std::string& out)
+{
+    Kind lastKind = last;
+    bool apart = gap;
+    bool first = lineStart;
+    bool onDirective = directive;
+    size_t lines = 0;
+    // Each byte puts out at most itself and a blank before it.
+    char gathered[2 * CodeBlock + 2];
+    char* put = gathered;
+    const size_t outSize = out.size();
+    auto tokenStarts = [&] {
+        if (tracking) {
+            previousTokenStart = tokenStart;
+            tokenStart = outSize + static_cast<size_t>(put - gathered);
+        }
+    };
+    size_t end = 0;
+    while (end < size) {
+        const char c = text[end];
+        const unsigned char step = steps[static_cast<unsigned char>(c)];
+        if (step == KindWord) {
+            const bool continues = lastKind == Word && !apart;
+            if (apart && (lastKind == Word || lastKind == LiteralEnd))
+                *put++ = ' ';
+            if (!continues)
+                tokenStarts();
+            const size_t start = end++;
+            while (end < size && KindOf(text[end]) == KindWord)
+                ++end;
+            const size_t length = end - start;
+            std::memcpy(put, text + start, length);
+            put += length;
+            // The start of the word, for a raw string's prefix.
+            const size_t before = continues ? wordLength : 0;
+            if (before + length <= sizeof word)
+                std::memcpy(word + before, text + start, length);
+            wordLength = std::min(before + length, sizeof word + 1);
+            lastKind = Word;
+        } else if (step == StepSpace) {
+            apart = true;
+            ++end;
+            // Indentation comes in long runs of spaces: eight at a time.
+            while (end + 8 <= size && EightSpaces(text + end))
+                end += 8;
+            while (end < size && (text[end] == ' ' || text[end] == '\t'))
+                ++end;
+            continue;
+        } else if (step == StepLineEnd) {
+            ++lines;
+            ++end;
+            apart = true;
+            first = true;
+            if (onDirective) {
+                onDirective = false;
+                *put++ = '\n';
+                lastKind = Nothing;
+            }
+            continue;
+        } else if (step == KindPunctuation) {
+            if (apart && lastKind == Punctuation)
+                *put++ = ' ';
+            if (apart || lastKind != Punctuation)
+                tokenStarts();
+            *put++ = c;
+            ++end;
+            lastKind = Punctuation;
+        } else if (step == KindOther) {
+            tokenStarts();
+            *put++ = c;
+            ++end;
+            lastKind = Other;
+        } else {
+            break;
+        }
+        apart = false;
+        if (first) {
+            first = false;
+            onDirective = c == '#';
+        }
+    }
+    out.append(gathered, static_cast<size_t>(put - gathered));
+    last = lastKind;
+    gap = apart;
+    lineStart = first;
+    directive = onDirective;
+    lineEnds += lines;
+    return end;
+}
+
+// Code up to the next character where skimming stops, read for the state it leaves and
+// nothing else: whether a line's first token is "#", and the last token and blanks.
+size_t CodeStream::SkimCode(const char* text, size_t size)
+{
+    for (size_t from = 0;;) {
+        const size_t stop = from + FindSkimStop(text + from, size - from);
+        SkimLine(text + from, stop - from);
+        if (stop == size || text[stop] != '\n')
+            return stop;
+        // As Code takes a line end.
+        gap = true;
+        lineStart = true;
+        if (directive) {
+            directive = false;
+            last = Nothing;
+        }
+        from = stop + 1;
+    }
+}
+
+// A piece of one line of code without a character where skimming stops.
+void CodeStream::SkimLine(const char* text, size_t size)
+{
+    size_t first = 0;
+    while (first + 8 <= size && EightSpaces(text + first))
+        first += 8;
+    while (first < size && IsBlankByte(text[first]))
+        ++first;
+    if (first == size) {
+        gap = gap || size > 0;
+        return;
+    }
+    size_t lastAt = size - 1;
+    while (IsBlankByte(text[lastAt]))
+        --lastAt;
+    if (lineStart) {
+        lineStart = false;
+        directive = text[first] == '#';
+    }
+    const unsigned char kind = KindOf(text[lastAt]);
+    if (kind == KindWord) {
+        size_t start = lastAt;
+        while (start > 0 && KindOf(text[start - 1]) == KindWord)
+            --start;
+        const size_t length = lastAt + 1 - start;
+        const size_t before = start == 0 && last == Word && !gap ? wordLength : 0;
+        if (before + length <= sizeof word)
+            std::memcpy(word + before, text + start, length);
+        wordLength = std::min(before + length, sizeof word + 1);
+        last = Word;
+    } else {
+        last = kind == KindPunctuation ? Punctuation : Other;
+    }
+    gap = lastAt + 1 < size;
+}
+
+void CodeStream::Skim(std::string_view text, std::string& scratch)
+{
+    skimming = true;
+    Add(text, scratch);
+    skimming = false;
+    scratch.clear();
+}
+
+bool CodeStream::SameState(const CodeStream& other) const
+{
+    return state == other.state && last == other.last && gap == other.gap &&
+           lineStart == other.lineStart && directive == other.directive &&
+           carriageReturn == other.carriageReturn && backslash == other.backslash &&
+           blanks == other.blanks && quote == other.quote && escaped == other.escaped &&
+           wordLength == other.wordLength &&
+           std::memcmp(word, other.word, std::min(wordLength, sizeof word)) == 0 &&
+           delimiter == other.delimiter && matched == other.matched;
+}
+
+size_t CodeStream::Run(const char* text, size_t size, std::string& out)
+{
+    size_t end = 0;
+    switch (state) {
+    case State::Code:
+        if (skimming)
+            return SkimCode(text, size);
+        return RunCode(text, std::min<size_t>(size, CodeBlock), out);
+    case State::LineComment:
+        while (end < size && text[end] != '\n' && text[end] != '\\' && text[end] != '\r')
+            ++end;
+        return end;
+    case State::BlockComment:
+        // Only a "*" may end it; line ends count only while token starts are kept.
+        if (!tracking) {
+            const void* star = std::memchr(text, '*', size);
+            return star == nullptr ? size
+                                   : static_cast<size_t>(static_cast<const char*>(star) - text);
+        }
+        while (end < size && text[end] != '*' && text[end] != '\n' && text[end] != '\\' &&
+               text[end] != '\r')
+            ++end;
+        return end;
+    case State::Literal:
+        if (escaped)
+            return 0;
+        while (end < size && text[end] != quote && text[end] != '\\' && text[end] != '\n' &&
+               text[end] != '\r')
+            ++end;
+        Put(text, end, out);
+        return end;
+    default:
+        return 0;
+    }
+}
+
+void CodeStream::AddBlanks(std::string_view blanks, std::string& out)
+{
+    if (blanks.empty())
+        return;
+    if (state == State::Code && !carriageReturn && !backslash)
+        gap = true;
+    else
+        Add(blanks, out);
 }
 
 void CodeStream::Finish(std::string& out)
@@ -88,7 +418,7 @@ void CodeStream::Finish(std::string& out)
     }
     if (directive) {
         directive = false;
-        out += '\n';
+        Put('\n', out);
     }
 }
 
@@ -167,7 +497,7 @@ void CodeStream::Logical(char c, std::string& out)
             Code(c, out);
             return;
         }
-        out += c;
+        Put(c, out);
         if (escaped) {
             escaped = false;
         } else if (c == '\\') {
@@ -179,12 +509,12 @@ void CodeStream::Logical(char c, std::string& out)
         return;
     case State::RawDelimiter:
         if (c == '(') {
-            out += c;
+            Put(c, out);
             state = State::RawBody;
             matched = 0;
         } else if (delimiter.size() < 16 && !IsBlankByte(c) && c != ')' && c != '\\') {
             delimiter += c;
-            out += c;
+            Put(c, out);
         } else {
             // No raw string after all: an ordinary one.
             state = State::Literal;
@@ -194,7 +524,7 @@ void CodeStream::Logical(char c, std::string& out)
         }
         return;
     case State::RawBody:
-        out += c;
+        Put(c, out);
         // The end is ")", the delimiter and a quote; the delimiter holds no ")".
         if (matched == 0) {
             matched = c == ')' ? 1 : 0;
@@ -218,7 +548,7 @@ void CodeStream::Code(char c, std::string& out)
         lineStart = true;
         if (directive) {
             directive = false;
-            out += '\n';
+            Put('\n', out);
             last = Nothing;
         }
         return;
@@ -251,31 +581,6 @@ void CodeStream::Code(char c, std::string& out)
     Token(c, kind == KindWord ? Word : kind == KindPunctuation ? Punctuation : Other, out);
 }
 
-void CodeStream::Token(char c, Kind kind, std::string& out)
-{
-    if (gap && ((last == Word && (kind == Word || kind == LiteralStart)) ||
-                (last == Punctuation && kind == Punctuation) ||
-                (last == LiteralEnd && kind == Word)))
-        out += ' ';
-    if (gap || kind != last || kind == Other || kind == LiteralStart) {
-        previousTokenStart = tokenStart;
-        tokenStart = out.size();
-    }
-    if (kind == Word) {
-        if (last != Word || gap)
-            wordLength = 0;
-        if (wordLength < sizeof word)
-            word[wordLength] = c;
-        ++wordLength;
-    }
-    out += c;
-    gap = false;
-    last = kind;
-    if (lineStart) {
-        lineStart = false;
-        directive = c == '#';
-    }
-}
 
 namespace {
 
@@ -398,18 +703,16 @@ CodeComparison::CodeComparison(std::string_view original) : original(original) {
 void CodeComparison::ProduceOriginal(size_t wanted)
 {
     constexpr size_t Chunk = 1 << 16;
-    while (originalCode.size() < wanted && originalRead < original.size()) {
-        const size_t size = std::min(Chunk, original.size() - originalRead);
-        originalStream.Add(original.substr(originalRead, size), originalCode);
-        originalRead += size;
-        if (originalRead == original.size())
-            originalStream.Finish(originalCode);
-    }
+    while (originalCode.size() < wanted && originalRead < original.size())
+        ReadOriginal(originalRead + std::min(Chunk, original.size() - originalRead));
 }
 
 void CodeComparison::Compare(bool otherEnded)
 {
-    ProduceOriginal(otherEnded ? std::string::npos : otherCode.size());
+    if (otherEnded) {
+        ProduceOriginal(std::string::npos);
+        FinishOriginal();
+    }
     const bool originalEnded = originalRead == original.size();
     const size_t common = std::min(originalCode.size(), otherCode.size());
     const auto mismatch = std::mismatch(originalCode.begin() + static_cast<long>(same - base),
@@ -437,11 +740,130 @@ void CodeComparison::Compare(bool otherEnded)
     }
 }
 
+namespace {
+
+// The length of the longest common start of `a` and `b`.
+size_t SharedLength(std::string_view a, std::string_view b)
+{
+    const size_t size = std::min(a.size(), b.size());
+    size_t at = 0;
+    for (; at + 8 <= size; at += 8) {
+        std::uint64_t left = 0;
+        std::uint64_t right = 0;
+        std::memcpy(&left, a.data() + at, 8);
+        std::memcpy(&right, b.data() + at, 8);
+        if (left != right)
+            break;
+    }
+    while (at < size && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+// Where the line that starts at `from` ends, after its line end.
+size_t LineEnd(std::string_view text, size_t from)
+{
+    const size_t found = text.find('\n', from);
+    return found == std::string_view::npos ? text.size() : found + 1;
+}
+
+size_t BlanksEnd(std::string_view text, size_t from)
+{
+    while (from + 8 <= text.size() && EightSpaces(text.data() + from))
+        from += 8;
+    while (from < text.size() && (text[from] == ' ' || text[from] == '\t'))
+        ++from;
+    return from;
+}
+
+}  // namespace
+
+// Most of what saving writes is the original byte for byte, indentation and the lines of
+// braces aside. Where both streams stand level and in the same state, what the two texts
+// share from there on is read once, from the original; elsewhere the stream that is behind
+// takes its next line.
+size_t CodeComparison::Take(std::string_view piece)
+{
+    size_t at = 0;
+    while (at < piece.size() && !differs) {
+        if (originalCode.size() == otherCode.size()) {
+            const size_t blanks = BlanksEnd(piece, at);
+            otherStream.AddBlanks(piece.substr(at, blanks - at), otherCode);
+            at = blanks;
+            const size_t originalBlanks = BlanksEnd(original, originalRead);
+            originalStream.AddBlanks(original.substr(originalRead, originalBlanks - originalRead),
+                                     originalCode);
+            originalRead = originalBlanks;
+            FinishOriginal();
+            // Blanks are code inside a literal.
+            Compare(false);
+            if (differs)
+                break;
+            const size_t shared = originalCode.size() == otherCode.size() &&
+                                          originalStream.SameState(otherStream)
+                                      ? SharedLength(original.substr(originalRead),
+                                                     piece.substr(at))
+                                      : 0;
+            if (shared > 0) {
+                // Both streams read these bytes alike: the original's is skimmed for its
+                // state, which the other takes, and the comparison starts anew from there.
+                at += shared;
+                originalStream.Skim(original.substr(originalRead, shared), scratch);
+                originalRead += shared;
+                otherStream = originalStream;
+                Meet();
+                FinishOriginal();
+                continue;
+            }
+        }
+        if (otherCode.size() <= originalCode.size()) {
+            const size_t end = LineEnd(piece, at);
+            otherStream.Add(piece.substr(at, end - at), otherCode);
+            at = end;
+        } else if (originalRead < original.size()) {
+            ReadOriginal(LineEnd(original, originalRead));
+        }
+        Compare(false);
+    }
+    return at;
+}
+
+// Reads the original up to `end`.
+void CodeComparison::ReadOriginal(size_t end)
+{
+    if (end <= originalRead)
+        return;
+    originalStream.Add(original.substr(originalRead, end - originalRead), originalCode);
+    originalRead = end;
+    FinishOriginal();
+}
+
+// Ends the original's stream once all of it has been read.
+void CodeComparison::FinishOriginal()
+{
+    if (originalRead == original.size() && !originalFinished) {
+        originalFinished = true;
+        originalStream.Finish(originalCode);
+    }
+}
+
+// Both streams stand at the same place, in the same state, with all they put out the same:
+// what follows is counted from here, and a difference is looked for again from here.
+void CodeComparison::Meet()
+{
+    originalCode.clear();
+    otherCode.clear();
+    base = 0;
+    same = 0;
+    metRead = originalRead;
+}
+
 bool CodeComparison::Add(std::string_view piece)
 {
     if (!differs) {
-        otherStream.Add(piece, otherCode);
-        Compare(false);
+        const size_t taken = Take(piece);
+        if (collecting)
+            otherStream.Add(piece.substr(taken), otherCode);
     } else if (collecting) {
         otherStream.Add(piece, otherCode);
     }
@@ -465,44 +887,54 @@ bool CodeComparison::Finish()
     return !differs;
 }
 
-// Streams the original again up to the difference, to find its line and the code after it.
+// Streams the original again from its start: to where the texts met last, which gives the
+// place of the difference in the stream, then up to the byte that put out the difference (its
+// line, and the start of its token), then a little further, to show the code after it.
 void CodeComparison::Describe()
 {
     CodeStream stream;
+    stream.TrackTokens();
     std::string code;
-    size_t codeBase = 0;
-    constexpr size_t Chunk = 4096;
+    size_t codeBase = 0;  // the stream's position of code's first byte
     size_t read = 0;
-    int line = 0;
-    // Where the token with the difference begins: the tokens are read from there.
-    size_t from = differenceAt;
-    while (read < original.size() && line == 0) {
-        const size_t size = std::min(Chunk, original.size() - read);
-        const CodeStream before = stream;
-        const size_t sizeBefore = code.size();
-        stream.Add(original.substr(read, size), code);
-        if (codeBase + code.size() > differenceAt) {
-            // The difference came from this chunk: find the byte that put it out.
-            stream = before;
-            code.resize(sizeBefore);
-            for (size_t k = 0; k < size && line == 0; ++k) {
-                stream.Add(original.substr(read + k, 1), code);
-                if (codeBase + code.size() > differenceAt) {
-                    line = static_cast<int>(stream.LineEnds()) + 1;
-                    const size_t start = codeBase + stream.TokenStart();
-                    const size_t previous = codeBase + stream.PreviousTokenStart();
-                    if (start <= differenceAt)
-                        from = start;
-                    else if (previous <= differenceAt)
-                        from = previous;
-                }
+    auto streamTo = [&](size_t end) {
+        constexpr size_t Chunk = 1 << 16;
+        while (read < end) {
+            const size_t size = std::min(Chunk, end - read);
+            stream.Add(original.substr(read, size), code);
+            read += size;
+            if (read == original.size())
+                stream.Finish(code);
+            if (code.size() > 2 * (1 << 16)) {
+                const size_t drop = code.size() - ContextBefore;
+                code.erase(0, drop);
+                codeBase += drop;
             }
         }
-        read += size;
-        if (line == 0 && code.size() > (1 << 20)) {
-            const size_t drop = code.size() - ContextBefore;
-            code.erase(0, drop);
-            codeBase += drop;
+    };
+    streamTo(metRead);
+    const size_t at = codeBase + code.size() + differenceAt;
+    // The byte that puts out the difference, and the token it belongs to.
+    size_t from = at;
+    int line = 0;
+    while (read < original.size() && line == 0) {
+        const CodeStream before = stream;
+        const size_t sizeBefore = code.size();
+        const size_t chunkStart = read;
+        streamTo(std::min(original.size(), read + 4096));
+        if (codeBase + code.size() <= at)
+            continue;
+        stream = before;
+        code.resize(sizeBefore);
+        read = chunkStart;
+        while (line == 0 && read < original.size()) {
+            streamTo(read + 1);
+            if (codeBase + code.size() > at) {
+                line = static_cast<int>(stream.LineEnds()) + 1;
+                const size_t start = codeBase + stream.TokenStart();
+                const size_t previous = codeBase + stream.PreviousTokenStart();
+                from = start <= at ? start : previous <= at ? previous : at;
+            }
         }
     }
     // A difference at the very end is on the original's last line.
@@ -512,20 +944,17 @@ void CodeComparison::Describe()
         line = static_cast<int>(std::max<size_t>(lines, 1));
     differenceLine = line;
 
-    // The code of both sides from the token with the difference on; the streams keep a
-    // little of what came before it.
-    if (from + ContextBefore < differenceAt)
-        from = differenceAt - ContextBefore;
-    ProduceOriginal(differenceAt - base + ContextAfter);
-    auto window = [&](const std::string& kept) {
-        const size_t start = std::max(from, base) - base;
-        return start < kept.size()
-                   ? std::string_view(kept).substr(start, ContextBefore + ContextAfter)
-                   : std::string_view();
-    };
-    const std::vector<StreamToken> before = StreamTokens(window(originalCode));
-    const std::vector<StreamToken> after = StreamTokens(window(otherCode));
-    differenceWhat = Change(before, after);
+    // The code of both sides from the token with the difference on: the original's as streamed
+    // again, the other's the same up to the difference and then as compared.
+    while (read < original.size() && codeBase + code.size() < at + ContextAfter)
+        streamTo(std::min(original.size(), read + 4096));
+    from = std::max({from, codeBase, at > ContextBefore ? at - ContextBefore : 0});
+    const std::string_view before =
+        std::string_view(code).substr(from - codeBase, ContextBefore + ContextAfter);
+    std::string after(std::string_view(code).substr(from - codeBase, at - from));
+    if (differenceAt >= base)
+        after.append(otherCode, differenceAt - base, ContextAfter);
+    differenceWhat = Change(StreamTokens(before), StreamTokens(after));
 }
 
 std::optional<CodeChange> FindCodeChange(Quillet& document)

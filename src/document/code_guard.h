@@ -20,11 +20,21 @@ public:
     // Appends the stream of the next piece of the text to `out`. Tokens may run across
     // pieces.
     void Add(std::string_view piece, std::string& out);
+    // Add for spaces and tabs only.
+    void AddBlanks(std::string_view blanks, std::string& out);
     // Ends the text.
     void Finish(std::string& out);
 
-    // The line ends read so far.
+    // The line ends read so far (while token starts are kept: see TrackTokens).
     std::size_t LineEnds() const { return lineEnds; }
+    // Keeps TokenStart and PreviousTokenStart, which the comparison needs only to say what
+    // changed.
+    void TrackTokens() { tracking = true; }
+    // Reads `text` for the state it leaves the stream in, putting out nothing (what it puts
+    // out on the way goes to `scratch`, which is left empty). Line ends are not counted.
+    void Skim(std::string_view text, std::string& scratch);
+    // Whether `other` reads on from here exactly as this stream does.
+    bool SameState(const CodeStream& other) const;
     // Where in what Add put out the last token and the one before it began.
     std::size_t TokenStart() const { return tokenStart; }
     std::size_t PreviousTokenStart() const { return previousTokenStart; }
@@ -42,10 +52,21 @@ private:
     };
     enum Kind : unsigned char { Nothing, Word, Punctuation, Other, LiteralStart, LiteralEnd };
 
+    // Takes in the longest run at the start of `text` that needs no look at each character;
+    // returns its length, 0 when the first character needs one.
+    std::size_t Run(const char* text, std::size_t size, std::string& out);
+    // What RunCode takes at once: what it puts out gathers on the stack, in a frame that
+    // stays below a page.
+    static constexpr std::size_t CodeBlock = 1000;
+    std::size_t RunCode(const char* text, std::size_t size, std::string& out);
+    std::size_t SkimCode(const char* text, std::size_t size);
+    void SkimLine(const char* text, std::size_t size);
     void Spliced(char c, std::string& out);
     void Logical(char c, std::string& out);
     void Code(char c, std::string& out);
     void Token(char c, Kind kind, std::string& out);
+    void Put(char c, std::string& out) { out += c; }
+    void Put(const char* text, std::size_t size, std::string& out) { out.append(text, size); }
 
     State state = State::Code;
     Kind last = Nothing;          // what was put out last
@@ -62,6 +83,8 @@ private:
     std::string delimiter;        // of the raw string being read
     std::size_t matched = 0;      // characters of its end matched so far
     std::size_t lineEnds = 0;
+    bool tracking = false;
+    bool skimming = false;
     std::size_t tokenStart = 0;
     std::size_t previousTokenStart = 0;
 };
@@ -84,18 +107,27 @@ public:
     const std::string& What() const { return differenceWhat; }
 
 private:
+    std::size_t Take(std::string_view piece);
+    void ReadOriginal(std::size_t end);
+    void FinishOriginal();
+    void Meet();
     void Compare(bool otherEnded);
     void ProduceOriginal(std::size_t wanted);
     void Describe();
 
     std::string_view original;
     std::size_t originalRead = 0;  // bytes of the original streamed so far
+    bool originalFinished = false;
     CodeStream originalStream;
     CodeStream otherStream;
+    // Both streams count from where the texts met last: there the original had been read up
+    // to `metRead`.
+    std::size_t metRead = 0;
     std::string originalCode;  // the streams from `base` on
     std::string otherCode;
     std::size_t base = 0;
     std::size_t same = 0;      // stream bytes known to be the same
+    std::string scratch;
     bool differs = false;
     bool collecting = false;  // taking in the other text's code after the difference
     std::size_t differenceAt = 0;

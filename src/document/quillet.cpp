@@ -224,17 +224,17 @@ private:
     TreeObserver* paused;
 };
 
-// The marks that stand for the braces kept as text while the analysis runs, for one scope.
-class InertBraceMarks {
+// Tells the scanner the marks that stand for the braces kept as text, for one scope.
+class MarksInUse {
 public:
-    InertBraceMarks(int open, int close)
+    MarksInUse(int open, int close)
     {
         inertOpenBrace = open;
         inertCloseBrace = close;
     }
-    ~InertBraceMarks() { inertOpenBrace = inertCloseBrace = -1; }
-    InertBraceMarks(const InertBraceMarks&) = delete;
-    InertBraceMarks& operator=(const InertBraceMarks&) = delete;
+    ~MarksInUse() { inertOpenBrace = inertCloseBrace = -1; }
+    MarksInUse(const MarksInUse&) = delete;
+    MarksInUse& operator=(const MarksInUse&) = delete;
 };
 
 void PutMarks(std::string& bytes, const std::vector<size_t>& offsets, int open, int close)
@@ -283,31 +283,41 @@ void Quillet::LoadFromBytes(std::string bytes)
     // Every block and line of the old tree goes: the caller puts the view's stored
     // positions on the new tree afterwards, so nobody needs to hear of each step.
     ObserverPause pause;
+    loadedText = std::move(bytes);
+    blankedCloseBraces = 0;
+    Build(std::nullopt);
+    // Where the braces do not pair up by themselves, conditional compilation may be why:
+    // then the braces it leaves without a partner stay text, and the file is read again.
+    // Saving writes a closing brace for a body still open at the end.
+    const bool repaired = blankedCloseBraces > 0 || root.lastSub->count > 0;
+    if (!repaired)
+        return;
+    const std::vector<size_t> inert = InertBraces(loadedText);
+    int openMark = -1;
+    int closeMark = -1;
+    if (inert.empty() || !FindInertBraceMarks(loadedText, openMark, closeMark))
+        return;
+    PutMarks(loadedText, inert, openMark, closeMark);
+    Build(InertMarks{openMark, closeMark, &inert});
+}
+
+void Quillet::Build(std::optional<InertMarks> marks)
+{
     root.ClearSubNodes();
     root.AddAfterSubNode();
     root.SetState(StateExpanded);
     workNode = root.curSub;
-    // Braces that conditional compilation leaves without a partner stay text: while the
-    // analysis runs, bytes that the file does not hold stand for them in the lines.
-    loadedText.clear();
-    const std::vector<size_t> inert = InertBraces(bytes);
-    int openMark = -1;
-    int closeMark = -1;
-    const bool marked = !inert.empty() && FindInertBraceMarks(bytes, openMark, closeMark);
-    if (marked)
-        PutMarks(bytes, inert, openMark, closeMark);
-    crLfLineEnds = SplitLines(bytes, workNode->strings);
-    if (marked)
-        TakeMarksOut(bytes, inert, openMark);
-    loadedText = std::move(bytes);
-
+    crLfLineEnds = SplitLines(loadedText, workNode->strings);
+    // The marks stand for the braces that stay text while the analysis runs.
+    if (marks)
+        TakeMarksOut(loadedText, *marks->offsets, marks->open);
     levelFloor = 1;
     {
-        InertBraceMarks marks(openMark, closeMark);
+        MarksInUse inUse(marks ? marks->open : -1, marks ? marks->close : -1);
         Analyse(*root.firstSub);
     }
-    if (marked)
-        RestoreInertBraces(root, openMark, closeMark);
+    if (marks)
+        RestoreInertBraces(root, marks->open, marks->close);
     workNode = root.firstSub;
 }
 

@@ -3,8 +3,10 @@
 #include "model/node.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillet {
 
@@ -49,6 +51,17 @@ public:
     // beside it is written, synced and renamed over it. True when it failed; then the file is
     // as it was and a message with the reason has been shown.
     bool SaveToFile(const std::string& fileName);
+
+private:
+    // Bytes that stand for the braces at `offsets` of loadedText while it is analysed.
+    struct InertMarks {
+        int open;
+        int close;
+        const std::vector<size_t>* offsets;
+    };
+    // Replaces the tree with the analysed lines of loadedText, which holds `marks` if any
+    // (they are taken out of it again).
+    void Build(std::optional<InertMarks> marks);
 };
 
 }  // namespace quillet

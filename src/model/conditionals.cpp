@@ -334,9 +334,6 @@ public:
         return true;
     }
 
-    // Pairs the closing brace with the last open one, whatever their conditions.
-    void PopAny() { Pop(); }
-
     // The open braces left at the end: those under a conditional stay text.
     void Finish()
     {
@@ -390,19 +387,11 @@ private:
 // decides whether it ends its statement.
 class BraceWalk {
 public:
-    // A plain walk pairs the braces as if there were no conditionals, as the analysis does by
-    // itself; it tells whether that leaves a brace under a conditional without a partner.
     BraceWalk(std::string_view text, const std::vector<size_t>& dissolved,
-              const Supply* supply, bool plain = false)
-        : text(text), lines(text), dissolved(dissolved), plain(plain),
-          pairing(signatures, supply)
+              const Supply* supply)
+        : text(text), lines(text), dissolved(dissolved), pairing(signatures, supply)
     {
     }
-
-    // After a plain walk: a brace was left without a partner, and some brace stands under a
-    // conditional.
-    bool unpaired = false;
-    bool anyConditional = false;
 
     // False when conditionals were still open at the end: their offsets are in `unclosed`.
     bool Run();
@@ -452,7 +441,7 @@ private:
     Go Walk(int lineClass, size_t blankedUpTo);
     size_t StrayLead(size_t from);
     Go CutAt(size_t position);
-    bool StrayHere() const { return (plain || depth == 0) && pairing.Empty(); }
+    bool StrayHere() const { return depth == 0 && pairing.Empty(); }
     bool EndsWithBackslash(const Line& line) const
     {
         return line.end > line.start && text[line.end - 1] == '\\';
@@ -477,7 +466,6 @@ private:
     std::string_view text;
     FileLines lines;
     const std::vector<size_t>& dissolved;
-    const bool plain;
     Line line{};
     size_t at = 0;
 
@@ -497,10 +485,6 @@ bool BraceWalk::Run()
     line = lines.First();
     at = line.start;
     while (Statement() == Go::On) {
-    }
-    if (plain) {
-        unpaired = unpaired || !pairing.Empty();
-        return true;
     }
     if (depth > 0) {
         for (const Frame& frame : frames) {
@@ -749,11 +733,6 @@ BraceWalk::Literal BraceWalk::SkipLiteral(char quote, size_t& position)
 
 void BraceWalk::OpenBrace(size_t offset)
 {
-    if (plain) {
-        anyConditional = anyConditional || depth > 0;
-        pairing.Open(offset, 0, false);
-        return;
-    }
     if (depth == 0) {
         pairing.Open(offset, 0, false);
         return;
@@ -769,15 +748,6 @@ void BraceWalk::OpenBrace(size_t offset)
 
 bool BraceWalk::CloseBrace(size_t offset)
 {
-    if (plain) {
-        anyConditional = anyConditional || depth > 0;
-        if (pairing.Empty()) {
-            unpaired = true;
-            return false;
-        }
-        pairing.PopAny();
-        return true;
-    }
     if (depth == 0)
         return pairing.Close(offset, 0, false);
     events.push_back({Event::Close, -1, -1, offset});
@@ -834,8 +804,7 @@ void BraceWalk::ReadDirectiveAt(size_t hash)
         if (!std::binary_search(dissolved.begin(), dissolved.end(), hash)) {
             frame.group = static_cast<int>(groups.size());
             groups.emplace_back();
-            if (!plain)
-                events.push_back({Event::Begin, frame.group, frame.key, 0});
+            events.push_back({Event::Begin, frame.group, frame.key, 0});
             ++depth;
         }
         frames.push_back(frame);
@@ -858,7 +827,7 @@ void BraceWalk::ReadDirectiveAt(size_t hash)
             frame.zero = directive.zero;
             frame.key = Key(frame.key, "elif " + directive.condition);
         }
-        if (frame.group >= 0 && !plain)
+        if (frame.group >= 0)
             events.push_back({Event::Branch, frame.group, frame.key,
                               static_cast<size_t>(frame.branch)});
         return;
@@ -885,8 +854,6 @@ void BraceWalk::ReadDirectiveAt(size_t hash)
         if (frame.group < 0)
             return;
         --depth;
-        if (plain)
-            return;
         Group& group = groups[static_cast<size_t>(frame.group)];
         group.transparent = frame.equal;
         group.live = frame.live;
@@ -1052,15 +1019,6 @@ std::vector<size_t> InertBraces(std::string_view text)
 {
     if (!MayHoldConditionals(text))
         return {};
-    // Where the braces pair up by themselves, or no brace stands under a conditional, the
-    // conditionals are no matter: the file loads as it always did.
-    {
-        const std::vector<size_t> none;
-        BraceWalk walk(text, none, nullptr, true);
-        walk.Run();
-        if (!walk.unpaired || !walk.anyConditional)
-            return {};
-    }
     // A conditional left open at the end counts as no conditional: the closing braces that
     // saving adds at the end would land in it. Dissolving one can change how the text
     // reads after it, so the walk is made again, a few times at most.

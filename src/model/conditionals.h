@@ -13,8 +13,10 @@ class Node;
 // Braces and conditional compilation.
 //
 // A file may open a body in one branch of #if, #ifdef, #ifndef, #elif and #else and close it
-// in another, or outside. The tree can hold only bodies whose braces pair up, so while a file
-// is loaded some braces stay plain text of their lines, written back exactly where they stood:
+// in another, or outside. The tree can hold only bodies whose braces pair up, so when the
+// braces of a file with conditionals do not pair up by themselves (the analysis would drop a
+// "}" or close a body at the end), the file is loaded once more with some braces kept as plain
+// text of their lines, written back exactly where they stood:
 //
 // - A conditional whose branches all leave the brace depth at the same place (an #if without
 //   #else has an empty #else; a branch that holds #error does not count) is transparent: the
@@ -37,7 +39,8 @@ class Node;
 // splits into the same statements whichever way a brace goes.
 
 // The byte offsets, in ascending order, of the block braces of `text` (a whole file as read)
-// that stay text. Linear in the size of the text; empty when the text has no conditional.
+// that stay text by the rules above. Linear in the size of the text; empty when the text has
+// no conditional.
 std::vector<size_t> InertBraces(std::string_view text);
 
 // Two byte values that `text` does not hold, to stand for the opening and the closing braces

@@ -13,6 +13,7 @@ int scanOpenBraces = 0;
 bool loadingMode = false;
 int inertOpenBrace = -1;
 int inertCloseBrace = -1;
+long blankedCloseBraces = 0;
 
 namespace {
 
@@ -125,8 +126,10 @@ bool FindCommentEnd(int indent)
 size_t BlankBraces(Text& text, size_t at)
 {
     while (at < text.size() && (text[at] == '}' || IsBlank(text[at]))) {
-        if (text[at] == '}')
+        if (text[at] == '}') {
             text[at] = ' ';
+            ++blankedCloseBraces;
+        }
         ++at;
     }
     if (at == text.size())

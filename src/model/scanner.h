@@ -42,6 +42,10 @@ extern bool loadingMode;
 extern int inertOpenBrace;
 extern int inertCloseBrace;
 
+// The closing braces that scans have blanked out because they closed nothing; the loader
+// looks at it around the analysis.
+extern long blankedCloseBraces;
+
 // Finds where the first statement of `lines` ends, normalising the lines it reads (tabs
 // expanded, trailing blanks removed, and while loading the statement's indentation). Does
 // not use or change `lines.current`. With `strayCloseBraces` a closing brace outside an

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace quillet {
@@ -105,6 +108,75 @@ TEST(CodeComparison, StopsAtTheFirstDifferenceOfALargeText)
               "line " + std::to_string(line) + ": \"+\" becomes \"-\"");
     EXPECT_EQ(Compare(before, after, 4093),
               "line " + std::to_string(line) + ": \"+\" becomes \"-\"");
+}
+
+// The code of a whole text, streamed plainly.
+std::string CodeOf(const std::string& text)
+{
+    CodeStream stream;
+    std::string code;
+    stream.Add(text, code);
+    stream.Finish(code);
+    return code;
+}
+
+// Random texts made of what steers the comparison (comments, literals, raw strings,
+// splices, line ends, directives), changed as saving changes text and now and then in a
+// token: the comparison, which reads what both share only once, gives the verdict of
+// streaming both texts whole, whatever the pieces.
+TEST(CodeComparison, AgreesWithStreamingBothTextsWhole)
+{
+    static const char* const pieces[] = {
+        "a", "b1", "R", "u8", " ", "  ", "\t", "\n", "\r\n", ";", "{", "}", "(", "-", "+",
+        "/", "*", "#", "/* c */", "/* \n */", "// x\n", "\"s\\\"t\"", "'c'", "\\\n",
+        "\\ \n", "R\"x(raw )\" y)x\"", "#if A\n", "#define M 1 \\\n 2\n", "\"u\"", "\r",
+        "\"open\n", "x\n    y;\n", "                    ", "an_identifier_longer_than_sixteen",
+        "int x = f(a, b) + g(c) * 2;\n"};
+    unsigned seed = 20241217;
+    if (const char* chosen = std::getenv("QUILLET_SEED"))
+        seed = static_cast<unsigned>(std::strtoul(chosen, nullptr, 10));
+    std::mt19937 random(seed);
+    auto pick = [&](size_t bound) {
+        return std::uniform_int_distribution<size_t>(0, bound - 1)(random);
+    };
+    for (int round = 0; round < 2000; ++round) {
+        std::string original;
+        for (size_t i = 1 + pick(40); i > 0; --i)
+            original += pieces[pick(std::size(pieces))];
+        std::string changed = original;
+        for (size_t edits = pick(4); edits > 0 && !changed.empty(); --edits) {
+            const size_t at = pick(changed.size());
+            switch (pick(5)) {
+            case 0:  // indentation, as saving writes it
+                changed.insert(at, "    ");
+                break;
+            case 1:  // a line end where the analysis cuts
+                changed.insert(at, "\n");
+                break;
+            case 2:  // a blank less
+                if (static_cast<unsigned char>(changed[at]) <= ' ')
+                    changed.erase(at, 1);
+                break;
+            case 3:  // a token changes
+                changed[at] = "x;{}/\"\\ "[pick(8)];
+                break;
+            default:  // a tab expanded
+                changed.insert(at, "\t");
+                break;
+            }
+        }
+        const bool same = CodeOf(original) == CodeOf(changed);
+        const size_t pieceSize = 1 + pick(12);
+        CodeComparison comparison(original);
+        for (size_t at = 0; at < changed.size(); at += pieceSize) {
+            if (!comparison.Add(std::string_view(changed).substr(at, pieceSize)))
+                break;
+        }
+        ASSERT_EQ(comparison.Finish(), same)
+            << "seed " << seed << ", round " << round << ", pieces of " << pieceSize
+            << "\noriginal: " << ::testing::PrintToString(original)
+            << "\nchanged:  " << ::testing::PrintToString(changed);
+    }
 }
 
 }  // namespace

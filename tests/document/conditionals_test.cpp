@@ -44,8 +44,9 @@ TEST_P(Shapes, KeepTheirTokensAndSettleAtOnce)
 {
     const ShapeCase& shape = GetParam();
     const std::string once = Format(shape.input);
-    if (!shape.output.empty())
+    if (!shape.output.empty()) {
         EXPECT_EQ(once, shape.output);
+    }
     EXPECT_EQ(CodeDifference(shape.input, once), "") << once;
     EXPECT_EQ(Format(once), once);
 }
@@ -117,6 +118,10 @@ const ShapeCase shapes[] = {
      ""},
     {"EachBranchClosesTheBody",
      "void f() {\n#ifdef A\n    a();\n}\n#else\n    b();\n}\n#endif\nint g;\n", ""},
+    {"ElsePerBranchPairsUpByItself",
+     "void f() {\n    if (a) {\n#ifdef A\n    } else {\n#else\n    } else if (b) {\n#endif\n"
+     "        x;\n    }\n}\n",
+     ""},
     {"ElsePerBranch",
      "void f() {\n    if (a) {\n#ifdef A\n    } else {\n#else\n    } else if (b) {\n#endif\n"
      "        x;\n    }\n#if 0\n    {\n#endif\n}\n",

@@ -1,5 +1,6 @@
-// Which braces stay text because of conditional compilation, and how the scanner reads the
-// marks that stand for them while a file is analysed.
+// Which braces stay text because of conditional compilation (the loader asks only for a file
+// whose braces do not pair up by themselves), and how the scanner reads the marks that stand
+// for them while a file is analysed.
 
 #include "model/conditionals.h"
 #include "model/scanner.h"
@@ -75,11 +76,8 @@ const InertCase inertCases[] = {
      "if (a\n#ifdef X\n    && b) {\n#else\n    ) {\n#endif\n    y();\n}\n", "5{"},
     {"branches that close the body each: the first one's brace closes it",
      "void f() {\n#ifdef A\n    a();\n}\n#else\n    b();\n}\n#endif\n", "7}"},
-    {"\"} else {\" per branch pairs up by itself",
-     "if (a) {\n#ifdef A\n} else {\n#else\n} else if (b) {\n#endif\n    x;\n}\n", ""},
-    {"\"} else {\" per branch in a file whose braces do not pair up by themselves",
-     "if (a) {\n#ifdef A\n} else {\n#else\n} else if (b) {\n#endif\n    x;\n}\n#if 0\n{\n#endif\n",
-     "5} 5{ 10{"},
+    {"\"} else {\" per branch",
+     "if (a) {\n#ifdef A\n} else {\n#else\n} else if (b) {\n#endif\n    x;\n}\n", "5} 5{"},
     {"braces in comments, literals and directives are no braces",
      "#if A\n// {\nf() {\n#else\n/* { */ s = \"{\"; g() {\n#define B {\n#endif\n}\n", "5{"},
     {"initializers in branches are no blocks",

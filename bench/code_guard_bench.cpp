@@ -1,0 +1,106 @@
+// The guard on every write, on a C file of 250,000 lines (or the file that QUILLET_BENCH_FILE
+// names, such as a real one with conditional compilation): comparing the code of what saving
+// writes with that of the file read should cost no more than a tenth of a load and a save.
+//
+//   LoadAndSave       what the guard is measured against
+//   CompareCode       the comparison alone, of the text saving writes, handed over in pieces
+//   FindCodeChange    saving's text written once more through the comparison (File > Open)
+//   InertBraces       the walk over the file for conditional compilation, part of every load
+
+#include "bench_sources.h"
+#include "document/code_guard.h"
+#include "document/quillet.h"
+#include "model/conditionals.h"
+#include "model/scanner.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+const std::string& FileName()
+{
+    static const std::string name = [] {
+        const char* chosen = std::getenv("QUILLET_BENCH_FILE");
+        return chosen != nullptr ? std::string(chosen) : quillet::bench::SourceFile(250000);
+    }();
+    return name;
+}
+
+bool Load(quillet::Quillet& document)
+{
+    quillet::loadingMode = true;
+    const bool failed = document.LoadFromFile(FileName());
+    quillet::loadingMode = false;
+    return failed;
+}
+
+void SetBytes(benchmark::State& state, const quillet::Quillet& document)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(document.loadedText.size()));
+}
+
+void LoadAndSave(benchmark::State& state)
+{
+    for (auto _ : state) {
+        quillet::Quillet document;
+        if (Load(document) || document.SaveToFile(FileName() + ".saved"))
+            state.SkipWithError("cannot load or save");
+    }
+    std::remove((FileName() + ".saved").c_str());
+}
+
+void CompareCode(benchmark::State& state)
+{
+    quillet::Quillet document;
+    if (Load(document))
+        state.SkipWithError("cannot load");
+    const std::string saved = document.SourceText();
+    constexpr size_t Piece = 1 << 20;
+    bool same = true;
+    for (auto _ : state) {
+        quillet::CodeComparison comparison(document.loadedText);
+        for (size_t at = 0; at < saved.size() && comparison.Add(saved.substr(at, Piece));
+             at += Piece) {
+        }
+        same = comparison.Finish();
+    }
+    state.counters["same code"] = same ? 1 : 0;
+    SetBytes(state, document);
+}
+
+void FindCodeChange(benchmark::State& state)
+{
+    quillet::Quillet document;
+    if (Load(document))
+        state.SkipWithError("cannot load");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quillet::FindCodeChange(document));
+    SetBytes(state, document);
+}
+
+void InertBraces(benchmark::State& state)
+{
+    std::ifstream in(FileName(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    size_t inert = 0;
+    for (auto _ : state)
+        inert = quillet::InertBraces(text).size();
+    state.counters["inert braces"] = static_cast<double>(inert);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(text.size()));
+}
+
+}  // namespace
+
+BENCHMARK(LoadAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareCode)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindCodeChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(InertBraces)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
