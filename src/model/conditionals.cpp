@@ -334,11 +334,17 @@ public:
         return true;
     }
 
-    // The open braces left at the end: those under a conditional stay text.
+    // The open braces left at the end: those under a conditional stay text, but for those
+    // under no condition while a body outside conditionals is left open too. Saving closes
+    // such a body at the end, and when the file is read again its closing braces pair with
+    // the open braces under no condition nearest to them, which must then be open already.
     void Finish()
     {
+        const bool closedAtTheEnd =
+            std::any_of(open.begin(), open.end(),
+                        [](const OpenBrace& brace) { return !brace.conditional; });
         for (const OpenBrace& brace : open) {
-            if (brace.conditional)
+            if (brace.conditional && !(closedAtTheEnd && brace.signature == 0))
                 inert.push_back(brace.offset);
         }
         open.clear();

@@ -4,6 +4,7 @@
 #include "document/code_guard.h"
 #include "document/quillet.h"
 #include "file_helpers.h"
+#include "fuzz_checks.h"
 #include "model/scanner.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +311,18 @@ TEST(ConditionalFiles, KeepTheirTokensAndSettleAtOnce)
                                       << ", source:\n"
                                       << source;
     }
+}
+
+// Found by fuzzing: each of these saved text that read back with other braces as text.
+TEST(ConditionalFiles, FuzzFindingsLoadAndSaveToAFixedPoint)
+{
+    const char* const findings[] = {
+        // A body under no condition left open at the end, and one opened in a transparent
+        // conditional's branch that counts: saving closes both.
+        "{\n#if A\nint f() {\n#else\nint g() {\n#endif\n{\nx;\n",
+    };
+    for (const char* finding : findings)
+        EXPECT_EQ(fuzz::RoundTripProblem(finding), "") << finding;
 }
 
 Quillet& Loaded(Quillet& document, const std::string& bytes)
