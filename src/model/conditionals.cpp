@@ -287,6 +287,7 @@ public:
 
     void Open(size_t offset, int signature, bool conditional)
     {
+        order.push_back(Opening);
         if (signature == 0)
             zeroOpening.push_back(offset);
         open.push_back({offset, signature, conditional});
@@ -297,6 +298,7 @@ public:
     // every conditional, with no open brace at all.
     bool Close(size_t offset, int signature, bool conditional)
     {
+        order.push_back(Closing);
         if (signature == 0)
             zeroClosing.push_back(offset);
         if (signature == 0 && !open.empty() && open.back().signature != 0) {
@@ -315,21 +317,34 @@ public:
                     Pop();
                     return true;
                 }
-                // Only open braces under more conditions than the closing one give way.
-                if (!signatures.IsOuter(signature, top.signature)) {
-                    inert.push_back(offset);
-                    return true;
+                // Open braces under more conditions than the closing one give way to it; a
+                // closing brace under more conditions than the open one stays text.
+                if (signatures.IsOuter(signature, top.signature)) {
+                    inert.push_back(top.offset);
+                    Pop();
+                    continue;
                 }
-                inert.push_back(top.offset);
-                Pop();
+                if (!signatures.IsOuter(top.signature, signature))
+                    Pop();  // they part: they pair as if there were no conditionals
+                else
+                    inert.push_back(offset);
+                return true;
             }
         }
         if (conditional) {
-            inert.push_back(offset);
+            // Under conditions that part from those of the open brace, it pairs with it as if
+            // there were no conditionals; otherwise it closes nothing and stays text.
+            if (!open.empty() && !signatures.IsOuter(open.back().signature, signature) &&
+                !signatures.IsOuter(signature, open.back().signature))
+                Pop();
+            else
+                inert.push_back(offset);
             return true;
         }
-        if (open.empty())
+        if (open.empty()) {
+            order.back() = Dropped;
             return false;
+        }
         Pop();
         return true;
     }
@@ -343,11 +358,34 @@ public:
         const bool closedAtTheEnd =
             std::any_of(open.begin(), open.end(),
                         [](const OpenBrace& brace) { return !brace.conditional; });
+        closedAtEnd = 0;
         for (const OpenBrace& brace : open) {
             if (brace.conditional && !(closedAtTheEnd && brace.signature == 0))
                 inert.push_back(brace.offset);
+            else
+                ++closedAtEnd;
         }
         open.clear();
+    }
+
+    // Whether the text that saving writes after these decisions would have braces that pair
+    // up by themselves: the braces kept as text are braces of it again, the closing braces
+    // that close nothing are gone and the bodies left open are closed at the end. Read
+    // again, such a text would not be looked at for conditionals, and the braces kept as
+    // text would shape its tree.
+    bool SavedTextPairsUp() const
+    {
+        long depth = 0;
+        for (const Brace brace : order) {
+            if (brace == Opening) {
+                ++depth;
+            } else if (brace == Closing) {
+                if (depth == 0)
+                    return false;
+                --depth;
+            }
+        }
+        return depth == static_cast<long>(closedAtEnd);
     }
 
     std::vector<size_t> inert;
@@ -377,6 +415,11 @@ private:
         open.pop_back();
     }
 
+    // Every brace met, in the order of the text.
+    enum Brace : std::uint8_t { Opening, Closing, Dropped };
+    std::vector<Brace> order;
+    size_t closedAtEnd = 0;  // open braces that saving closes at the end
+
     Signatures& signatures;
     const Supply* supply;
     std::vector<OpenBrace> open;
@@ -404,6 +447,7 @@ public:
 
     std::vector<size_t> unclosed;
     std::vector<size_t> Inert() { return std::move(pairing.inert); }
+    bool SavedTextPairsUp() const { return pairing.SavedTextPairsUp(); }
     bool LookedAhead() const { return pairing.lookedAhead; }
     // The block braces under no condition.
     Supply Unconditional()
@@ -1032,14 +1076,21 @@ std::vector<size_t> InertBraces(std::string_view text)
     for (int attempt = 0; attempt < 4; ++attempt) {
         BraceWalk walk(text, dissolved, nullptr);
         if (walk.Run()) {
+            bool pairsUp = walk.SavedTextPairsUp();
             std::vector<size_t> inert = walk.Inert();
             if (walk.LookedAhead()) {
                 // Once more, with the braces under no condition of the whole file known.
                 const Supply supply = walk.Unconditional();
                 BraceWalk again(text, dissolved, &supply);
-                if (again.Run())
+                if (again.Run()) {
+                    pairsUp = again.SavedTextPairsUp();
                     inert = again.Inert();
+                }
             }
+            // What saving writes would be read without a look at conditionals, so that the
+            // braces kept as text would open and close bodies: the file is read so at once.
+            if (pairsUp)
+                return {};
             std::sort(inert.begin(), inert.end());
             return inert;
         }

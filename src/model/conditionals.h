@@ -29,7 +29,8 @@ class Node;
 // - A closing brace pairs with the nearest open brace under the same conditions; the open
 //   braces above that one, under conditions that the closing brace is not under, stay text.
 //   A closing brace under conditions that the nearest open one is not under stays text, and
-//   so does every brace under a conditional that finds no partner.
+//   so does every brace under a conditional that finds no partner; but braces whose
+//   conditions part (neither holds all of the other's) pair as if there were no conditionals.
 // - A brace outside every conditional that finds no partner is repaired as it always was:
 //   a "}" that closes nothing is dropped, and a body that is never closed is closed at the
 //   end of the file. A closing brace outside every conditional that meets only open braces

@@ -320,6 +320,9 @@ TEST(ConditionalFiles, FuzzFindingsLoadAndSaveToAFixedPoint)
         // A body under no condition left open at the end, and one opened in a transparent
         // conditional's branch that counts: saving closes both.
         "{\n#if A\nint f() {\n#else\nint g() {\n#endif\n{\nx;\n",
+        // Braces kept as text that pair with each other once saving has closed a body.
+        "{#if 0\n{#endif\n#if\n}#endif",
+        "{{#if\n{#endif\n}#if\n}#endif",
     };
     for (const char* finding : findings)
         EXPECT_EQ(fuzz::RoundTripProblem(finding), "") << finding;
