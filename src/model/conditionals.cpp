@@ -22,7 +22,6 @@ bool IsWordCharacter(char c)
     return IsIdentifierCharacter(c, false);
 }
 
-// ---------------------------------------------------------------------------------------
 // Directive lines.
 
 enum class DirectiveKind { If, Elif, Else, Endif, Error, Other };
@@ -127,7 +126,6 @@ bool MayHoldConditionals(std::string_view text)
     return false;
 }
 
-// ---------------------------------------------------------------------------------------
 // The lines of a file as the loader splits them.
 
 // One line: its text is [start, end) without trailing blanks, as the scanner trims every
@@ -207,7 +205,6 @@ size_t FirstNonBlank(std::string_view text, bool bracesBlank)
     return at;
 }
 
-// ---------------------------------------------------------------------------------------
 // Pairing the braces.
 
 // Signatures: the conditions that a brace stands under, as a tree of interned ids in which
@@ -426,7 +423,6 @@ private:
     std::vector<int> openCount;  // open braces per signature
 };
 
-// ---------------------------------------------------------------------------------------
 // The walk through the file.
 
 // Walks the text as the loader's analysis goes through it, statement by statement, and
@@ -964,7 +960,6 @@ void BraceWalk::PairEvents()
     groups.clear();
 }
 
-// ---------------------------------------------------------------------------------------
 // While editing.
 
 // A conditional around a place in the tree.

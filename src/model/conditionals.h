@@ -31,13 +31,19 @@ class Node;
 //   A closing brace under conditions that the nearest open one is not under stays text, and
 //   so does every brace under a conditional that finds no partner; but braces whose
 //   conditions part (neither holds all of the other's) pair as if there were no conditionals.
+// - A closing brace under no condition (outside every conditional, or in the branch that
+//   counts of a transparent one) that meets open braces under conditions closes the nearest
+//   of them when the rest of the file has more closing braces under no condition than the
+//   open ones under no condition need; else those give way.
 // - A brace outside every conditional that finds no partner is repaired as it always was:
 //   a "}" that closes nothing is dropped, and a body that is never closed is closed at the
-//   end of the file. A closing brace outside every conditional that meets only open braces
-//   under conditionals pairs with the nearest one.
+//   end of the file, with the bodies under no condition still open then.
+// - A conditional without its #endif counts as none.
 //
 // A brace kept as text ends its statement where a block's brace would, so that the text
-// splits into the same statements whichever way a brace goes.
+// splits into the same statements whichever way a brace goes. When the text that saving would
+// write with these choices has braces that pair up by themselves, nothing stays text: read
+// again, that text would not be looked at for conditionals.
 
 // The byte offsets, in ascending order, of the block braces of `text` (a whole file as read)
 // that stay text by the rules above. Linear in the size of the text; empty when the text has
