@@ -246,47 +246,15 @@ private:
     std::vector<int> depth;
 };
 
-// The braces under no condition (outside every conditional, or in the branch that counts of
-// transparent ones) of a whole walk, to look ahead with: a closing brace under no condition
-// that meets open braces under conditions closes one of them when the rest of the file has
-// more closing braces under no condition than the open ones need.
-class Supply {
-public:
-    Supply(std::vector<size_t> opening, std::vector<size_t> closing)
-        : opening(std::move(opening)), closing(std::move(closing))
-    {
-    }
-
-    // The closing braces under no condition from `offset` on, the one there included (or
-    // standing for it), less the opening ones after it.
-    long Surplus(size_t offset) const
-    {
-        const auto closingAfter = closing.end() - std::upper_bound(closing.begin(),
-                                                                   closing.end(), offset);
-        const auto openingAfter = opening.end() - std::upper_bound(opening.begin(),
-                                                                   opening.end(), offset);
-        return 1 + static_cast<long>(closingAfter) - static_cast<long>(openingAfter);
-    }
-
-private:
-    std::vector<size_t> opening;
-    std::vector<size_t> closing;
-};
-
 class Pairing {
 public:
-    Pairing(Signatures& signatures, const Supply* supply)
-        : signatures(signatures), supply(supply)
-    {
-    }
+    explicit Pairing(Signatures& signatures) : signatures(signatures) {}
 
     bool Empty() const { return open.empty(); }
 
     void Open(size_t offset, int signature, bool conditional)
     {
         order.push_back(Opening);
-        if (signature == 0)
-            zeroOpening.push_back(offset);
         open.push_back({offset, signature, conditional});
         ++OpenCount(signature);
     }
@@ -296,17 +264,6 @@ public:
     bool Close(size_t offset, int signature, bool conditional)
     {
         order.push_back(Closing);
-        if (signature == 0)
-            zeroClosing.push_back(offset);
-        if (signature == 0 && !open.empty() && open.back().signature != 0) {
-            // Whether it closes the open brace under a conditional or the one outside below
-            // it depends on what follows.
-            lookedAhead = true;
-            if (supply != nullptr && supply->Surplus(offset) > OpenCount(0)) {
-                Pop();
-                return true;
-            }
-        }
         if (OpenCount(signature) > 0) {
             for (;;) {
                 const OpenBrace top = open.back();
@@ -386,11 +343,6 @@ public:
     }
 
     std::vector<size_t> inert;
-    // A closing brace met open braces under conditionals where the supply decides.
-    bool lookedAhead = false;
-    // The braces under no condition, in the order of the text.
-    std::vector<size_t> zeroOpening;
-    std::vector<size_t> zeroClosing;
 
 private:
     struct OpenBrace {
@@ -418,7 +370,6 @@ private:
     size_t closedAtEnd = 0;  // open braces that saving closes at the end
 
     Signatures& signatures;
-    const Supply* supply;
     std::vector<OpenBrace> open;
     std::vector<int> openCount;  // open braces per signature
 };
@@ -432,9 +383,8 @@ private:
 // decides whether it ends its statement.
 class BraceWalk {
 public:
-    BraceWalk(std::string_view text, const std::vector<size_t>& dissolved,
-              const Supply* supply)
-        : text(text), lines(text), dissolved(dissolved), pairing(signatures, supply)
+    BraceWalk(std::string_view text, const std::vector<size_t>& dissolved)
+        : text(text), lines(text), dissolved(dissolved), pairing(signatures)
     {
     }
 
@@ -444,12 +394,6 @@ public:
     std::vector<size_t> unclosed;
     std::vector<size_t> Inert() { return std::move(pairing.inert); }
     bool SavedTextPairsUp() const { return pairing.SavedTextPairsUp(); }
-    bool LookedAhead() const { return pairing.lookedAhead; }
-    // The block braces under no condition.
-    Supply Unconditional()
-    {
-        return Supply(std::move(pairing.zeroOpening), std::move(pairing.zeroClosing));
-    }
 
 private:
     enum class Go { On, Stop };
@@ -1069,19 +1013,10 @@ std::vector<size_t> InertBraces(std::string_view text)
     // reads after it, so the walk is made again, a few times at most.
     std::vector<size_t> dissolved;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        BraceWalk walk(text, dissolved, nullptr);
+        BraceWalk walk(text, dissolved);
         if (walk.Run()) {
-            bool pairsUp = walk.SavedTextPairsUp();
+            const bool pairsUp = walk.SavedTextPairsUp();
             std::vector<size_t> inert = walk.Inert();
-            if (walk.LookedAhead()) {
-                // Once more, with the braces under no condition of the whole file known.
-                const Supply supply = walk.Unconditional();
-                BraceWalk again(text, dissolved, &supply);
-                if (again.Run()) {
-                    pairsUp = again.SavedTextPairsUp();
-                    inert = again.Inert();
-                }
-            }
             // What saving writes would be read without a look at conditionals, so that the
             // braces kept as text would open and close bodies: the file is read so at once.
             if (pairsUp)

@@ -32,12 +32,12 @@ class Node;
 //   so does every brace under a conditional that finds no partner; but braces whose
 //   conditions part (neither holds all of the other's) pair as if there were no conditionals.
 // - A closing brace under no condition (outside every conditional, or in the branch that
-//   counts of a transparent one) that meets open braces under conditions closes the nearest
-//   of them when the rest of the file has more closing braces under no condition than the
-//   open ones under no condition need; else those give way.
+//   counts of a transparent one) closes the nearest open brace under no condition, and the
+//   open braces under conditions above it give way; with none, it closes the nearest open
+//   brace, whatever its conditions.
 // - A brace outside every conditional that finds no partner is repaired as it always was:
 //   a "}" that closes nothing is dropped, and a body that is never closed is closed at the
-//   end of the file, with the bodies under no condition still open then.
+//   end of the file, and so are the bodies under no condition still open then.
 // - A conditional without its #endif counts as none.
 //
 // A brace kept as text ends its statement where a block's brace would, so that the text

@@ -323,6 +323,7 @@ TEST(ConditionalFiles, FuzzFindingsLoadAndSaveToAFixedPoint)
         // Braces kept as text that pair with each other once saving has closed a body.
         "{#if 0\n{#endif\n#if\n}#endif",
         "{{#if\n{#endif\n}#if\n}#endif",
+        "{#if\n{#endif\n}#if\n{#endif\n}{",
     };
     for (const char* finding : findings)
         EXPECT_EQ(fuzz::RoundTripProblem(finding), "") << finding;
@@ -349,7 +350,7 @@ TEST(ConditionalFiles, OnlyARepairOutsideConditionalsChangesTheCode)
         {"a \"}\" that closes nothing", "x;\n}\ny;\n", 2, "\"}\" is removed"},
         {"a body never closed", "f() {\n    x;\n", 2, "\"}\" is added"},
         {"a \"}\" that closes nothing, after conditionals",
-         "#if A\nf() {\n#else\ng() {\n#endif\n}\n}\n}\n", 8, "\"}\" is removed"},
+         "#if A\nf() {\n#else\ng() {\n#endif\n}\n}\n}\n", 7, "\"}\" is removed"},
     };
     for (const Case& c : cases) {
         Quillet document;
