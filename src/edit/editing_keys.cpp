@@ -163,6 +163,7 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
     curNode->SetState(state);
     curNode->kind = next->kind;
     curNode->closer = next->closer;
+    curNode->added = next->added;
     curNode->colorIndex = curNode->ColorIndex();
     Node* parent = curNode->parent;
     parent->curSub = next;
@@ -227,6 +228,10 @@ bool TForm1::BackspaceAtLineStart(int e, int len)
         return true;
     }
     if (curNode->prev == curNode && curNode->level > 1) {
+        // An empty first block goes as any empty block does: lifting it would move the rest
+        // of the body out of its parent, so that Enter and Backspace took a body apart.
+        if (len == 0 && lines.count == 1 && curNode->count == 0)
+            return DeleteEmptyBlock();
         LiftIntoParent();
         return true;
     }
@@ -250,6 +255,7 @@ void TForm1::LiftIntoParent()
     // Its lines follow the parent's lines, and its sub-blocks take its place.
     parent->strings.current = parent->strings.last;
     parent->strings.TakeAllFrom(first->strings);
+    parent->added = first->added;
     const bool hadBody = first->count != 0;
     while (first->count != 0) {
         first->curSub = first->lastSub;

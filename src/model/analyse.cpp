@@ -397,6 +397,57 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
 
 }  // namespace
 
+void JoinFollowing(Node& n)
+{
+    Node& parent = *n.parent;
+    Node* following = n.next;
+    const std::uint8_t state = following->state;
+    StringsOfNode& taken = following->strings;
+    // The empty first line of a block with a body is not written: it only says that nothing
+    // stands before the "{". Joined behind other lines it would be written as a blank line
+    // that the user never typed.
+    if (following->count > 0 && taken.first->text.empty() && taken.count > 1) {
+        taken.current = taken.first;
+        taken.DeleteString();
+    }
+    if (following->count == 0 || !taken.first->text.empty() || taken.count > 1)
+        n.strings.TakeAllFrom(taken);
+    following->MoveSubNodesTo(n);
+    n.SetState(state);
+    n.kind = following->kind;
+    n.closer = following->closer;
+    n.added = following->added;
+    n.colorIndex = n.ColorIndex();
+    parent.curSub = following;
+    parent.DeleteSubNode();
+    parent.curSub = &n;
+}
+
+void RepairRunOut(Node& n, int result)
+{
+    auto appendEmptyLine = [&n] {
+        AppendEmptyLine(n.strings);
+        n.added |= AddedContinuation;
+    };
+    auto closeComment = [&n] {
+        n.strings.last->text += "*/";
+        n.added |= AddedCommentClose;
+    };
+    if (n.count > 0) {
+        if (result == ScanOpenComment)
+            closeComment();
+        if (result == ScanDirectiveOpen) {
+            DetachBody(n);
+            appendEmptyLine();
+        }
+    } else {
+        if (result == ScanDirectiveOpen || result == ScanLiteralRunsOut)
+            appendEmptyLine();
+        if (result == ScanOpenComment)
+            closeComment();
+    }
+}
+
 ScanGroup GroupOfScan(int result)
 {
     switch (result) {
@@ -513,38 +564,17 @@ void Analyse(Node& start)
                 if (!IsCleanLeaf(*n))
                     Fatal("Fatal error \u21162 function Analyse");
                 // The statement goes on in the next block: join that block to this one.
-                Node* following = n->next;
-                const std::uint8_t state = following->state;
-                n->strings.TakeAllFrom(following->strings);
-                following->MoveSubNodesTo(*n);
-                n->SetState(state);
-                n->kind = following->kind;
-                n->closer = following->closer;
-                n->colorIndex = n->ColorIndex();
-                DeleteSubNode(*parent, following);
-                parent->curSub = n;
+                JoinFollowing(*n);
                 break;
             }
-            const bool hadBody = n->count > 0;
-            if (hadBody) {
-                if (result == ScanOpenComment)
-                    n->strings.last->text += "*/";
-                if (result == ScanDirectiveOpen) {
-                    DetachBody(*n);
-                    AppendEmptyLine(n->strings);
-                }
-            } else {
-                if (result == ScanDirectiveOpen || result == ScanLiteralRunsOut)
-                    AppendEmptyLine(n->strings);
-                if (result == ScanOpenComment)
-                    n->strings.last->text += "*/";
-            }
+            RepairRunOut(*n, result);
             // An initializer left open would take the braces that the writer puts after
             // these lines (the body's "{", the enclosing block's "}") as its own: it is
             // closed on a line of its own, as an open comment is closed.
-            if (scanOpenBraces > 0 && (hadBody || n->level > 1)) {
+            if (scanOpenBraces > 0 && (n->count > 0 || n->level > 1)) {
                 AppendEmptyLine(n->strings);
                 n->strings.last->text.assign(static_cast<size_t>(scanOpenBraces), '}');
+                n->added = 0;
             }
             return;
         }
@@ -557,6 +587,9 @@ void Analyse(Node& start)
             n->closer = CloseByKind;
             n->AddAfterSubNode();
             Node* body = n->curSub;
+            // What followed the brace, the end of the last line included, is the body's now.
+            body->added = n->added;
+            n->added = 0;
             body->strings.first->text = After(line->text, column);
             line->text.resize(static_cast<size_t>(column - 1));
             if (!IsLastLine(line))
@@ -587,6 +620,8 @@ void Analyse(Node& start)
             grandparent->curSub = parent;
             grandparent->AddAfterSubNode();
             Node* rest = grandparent->curSub;
+            rest->added = n->added;
+            n->added = 0;
 
             line->text[static_cast<size_t>(column - 1)] = ' ';
             rest->strings.first->text = After(line->text, column);

@@ -439,6 +439,7 @@ Node& Node::operator=(const Node& source)
         target->SetState(from->state);
         target->kind = from->kind;
         target->closer = from->closer;
+        target->added = from->added;
         target->colorIndex = target->ColorIndex();
     }
     return *this;
