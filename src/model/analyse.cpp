@@ -72,7 +72,7 @@ void AppendEmptyLine(StringsOfNode& lines)
 }
 
 // Text after the 1-based column `column`.
-Text After(const Text& text, int column)
+std::string_view After(std::string_view text, int column)
 {
     return text.substr(static_cast<size_t>(column));
 }
@@ -95,9 +95,7 @@ std::uint8_t TakeCloser(StringsOfNode& rest)
             line->text.erase(position, 1);
             // A line that held only the ";" goes with it, as the statement ";" would have
             // gone; an empty first line is dealt with by the caller.
-            Text left = line->text;
-            TrimRight(left);
-            if (left.empty() && line != rest.first)
+            if (TrimmedRight(line->text).empty() && line != rest.first)
                 DeleteLine(rest, line);
             return CloseSemicolon;
         }
@@ -122,9 +120,7 @@ bool IsBlankLeaf(const Node& node)
 // after the "}". It gets there when a stray "}" between the two has been blanked out.
 void TakeStraySemicolon(Node& parent, Node* statement)
 {
-    Text text = statement->strings.first->text;
-    Trim(text);
-    if (statement->strings.count != 1 || text != ";")
+    if (statement->strings.count != 1 || Trimmed(statement->strings.first->text) != ";")
         return;
     Node* before = statement;
     do {
@@ -160,7 +156,7 @@ enum class Cut { Statement, Open, Close };
 // Whether the analysis cuts a line before `text` from `at` on, when that is the rest of
 // the block's last line: not before nothing, labels or a line comment, which stay with the
 // statement.
-bool IsCutRest(const Text& text, size_t at)
+bool IsCutRest(std::string_view text, size_t at)
 {
     const int restClass = ClassifyText(text.substr(at, std::min<size_t>(text.size() - at, 256)));
     return restClass != LineClass::Blank && restClass != LineClass::LabelOnly &&
@@ -177,7 +173,7 @@ bool BraceCloses(const RestPlace& place)
 // a walk of one line cannot know what they would do (a directive, a literal or a comment
 // that goes on, a brace that is blanked out inside a statement); the analysis then goes on
 // from there by itself.
-void StatementEnds(const Text& text, size_t end, Cut cut, RestPlace place,
+void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
                    std::vector<Break>& breaks)
 {
     const size_t length = text.size();
@@ -383,14 +379,14 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
     StatementEnds(line->text, column, cut, place, breaks);
     if (breaks.empty())
         return;
-    Text whole = std::move(line->text);
-    line->text.assign(whole, 0, breaks.front().end);
+    const LineText whole = std::move(line->text);
+    line->text = whole.Slice(0, breaks.front().end);
     StringOfNode* const savedCurrent = lines.current;
     lines.current = line;
     for (size_t k = 0; k < breaks.size(); ++k) {
         const size_t to = k + 1 < breaks.size() ? breaks[k + 1].end : whole.size();
         lines.AddAfterString();
-        lines.current->text.assign(whole, breaks[k].resume, to - breaks[k].resume);
+        lines.current->text = whole.Slice(breaks[k].resume, to - breaks[k].resume);
     }
     lines.current = savedCurrent;
 }
@@ -540,7 +536,7 @@ void Analyse(Node& start)
             before->kind = n->kind;
             if (lineIndex > 1)
                 n->strings.MoveHeadTo(line, lineIndex - 1, before->strings);
-            before->strings.current->text = line->text.substr(0, static_cast<size_t>(column));
+            before->strings.current->text = line->text.Slice(0, static_cast<size_t>(column));
 
             // A statement that is only ";" stays: the ";" that followed a closing brace has
             // already been taken out by the brace, and any other one is an empty statement
@@ -590,7 +586,7 @@ void Analyse(Node& start)
             // What followed the brace, the end of the last line included, is the body's now.
             body->added = n->added;
             n->added = 0;
-            body->strings.first->text = After(line->text, column);
+            body->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             line->text.resize(static_cast<size_t>(column - 1));
             if (!IsLastLine(line))
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, body->strings);
@@ -623,8 +619,8 @@ void Analyse(Node& start)
             rest->added = n->added;
             n->added = 0;
 
-            line->text[static_cast<size_t>(column - 1)] = ' ';
-            rest->strings.first->text = After(line->text, column);
+            line->text.SetAt(static_cast<size_t>(column - 1), ' ');
+            rest->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             line->text.resize(static_cast<size_t>(column));
             if (!IsLastLine(line))
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);

@@ -15,7 +15,7 @@ bool IsLastLine(const StringOfNode* line)
 }
 
 // Text after the 1-based column `column`.
-Text After(const Text& text, int column)
+std::string_view After(std::string_view text, int column)
 {
     return text.substr(static_cast<size_t>(column));
 }
@@ -48,10 +48,9 @@ void DeleteFirstLine(StringsOfNode& lines)
     lines.DeleteString();
 }
 
-bool EndsWith(const Text& text, const char* ending)
+bool EndsWith(std::string_view text, std::string_view ending)
 {
-    const size_t length = std::char_traits<char>::length(ending);
-    return text.size() >= length && text.compare(text.size() - length, length, ending) == 0;
+    return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
 }
 
 // Takes back what the analysis added to `n` on its own once the user's text no longer needs
@@ -80,7 +79,7 @@ void TakeBackAddedText(ViewCursor& view, Node& n, int& textPlace)
         }
         // Still needed while the comment it closes is open without it. The trial scan
         // trims the line it ends on; a kept line keeps its blanks before the "*/".
-        const Text whole = last->text;
+        const LineText whole = last->text;
         last->text.resize(whole.size() - 2);
         if (ScanStatement(lines, true) == ScanOpenComment) {
             last->text = whole;
@@ -152,7 +151,7 @@ void Reanalyse(ViewCursor& view, Node& start)
                     view.curNode = rest;
             }
             if (column < length)
-                rest->strings.first->text = After(line->text, column);
+                rest->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             else if (rest->strings.count > 1)
                 DeleteFirstLine(rest->strings);
             line->text.resize(static_cast<size_t>(column));
@@ -188,7 +187,7 @@ void Reanalyse(ViewCursor& view, Node& start)
             Node* body = n->curSub;
             body->added = n->added;
             n->added = 0;
-            body->strings.first->text = After(line->text, column);
+            body->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             line->text.resize(static_cast<size_t>(column - 1));
             TrimRight(line->text);
             if (!IsLastLine(line))

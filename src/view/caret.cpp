@@ -48,7 +48,7 @@ void TForm1::UpdateStatusAndCaret()
                                                    : std::to_string(col - textColumn)));
     // Top-level blocks belong to the document itself, which its name stands for.
     StatusBar1.Panels(0).SetText("Node: " +
-                                 (level <= 1 ? Caption() : enclosing->strings.first->text));
+                                 (level <= 1 ? Caption() : enclosing->strings.first->text.str()));
     StatusBar1.Panels(2).SetText("String: " +
                                  std::to_string(SourceLineNumber({curNode, curLine})));
     StatusBar1.Panels(4).SetText(insertMode == 1 ? "Insert" : "Overwrite");

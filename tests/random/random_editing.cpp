@@ -513,7 +513,7 @@ std::string Content(const Node& root)
     ForEachLine(root, [&content](const Node& node, const StringOfNode& line) {
         if (&line == node.strings.first)
             content += std::to_string(node.level) + ":";
-        Text text = line.text;
+        Text text = line.text.str();
         TrimRight(text);
         content += text + "\n";
     });
@@ -554,7 +554,7 @@ public:
             return;
         if (step.action == Action::Key && step.a == VK_BACK && form.curNode->count > 0 &&
             form.curNode->strings.count == 1) {
-            Text text = form.curLine->text;
+            Text text = form.curLine->text.str();
             TrimRight(text);
             if (text.empty())
                 return;
@@ -617,7 +617,7 @@ public:
         if (!watched)
             return true;
         const int k = form.scrollCol + form.cursorCol - TextColumn(*form.curNode);
-        const Text& text = form.curLine->text;
+        const LineText& text = form.curLine->text;
         if (k >= 1 && k <= static_cast<int>(text.size()) &&
             text[static_cast<size_t>(k - 1)] == typed)
             return true;
