@@ -45,8 +45,10 @@ bool TForm1::SaveDocument()
     // Only a file really written ends the changes: after a failed save the next New, Open or
     // Exit must still ask.
     const bool failed = document.SaveToFile(fileName);
-    if (!failed)
+    if (!failed) {
         modified = 0;
+        history.MarkSaved();
+    }
     return failed;
 }
 
@@ -58,13 +60,17 @@ bool TForm1::NewDocument()
     SetCaption(NewDocumentName);
     fileName = Caption();
     modified = 0;
+    // The new document starts with an empty history; what the old one kept goes with it.
+    history.Clear();
     Node& root = document.root;
     root.ClearSubNodes();
+    document.ReleaseStorage();
     root.strings.ClearStrings();
     root.strings.first->text = NewDocumentName;
     root.AddAfterSubNode();
     root.SetState(StateExpanded);
     ResetView();
+    UpdateEditMenu();
     viewReady = 1;
     DrawView();
     return false;
@@ -104,7 +110,9 @@ bool TForm1::OpenFile(const std::string& path)
     document.root.strings.first->text = name;
     loadingMode = false;
     modified = 0;
+    history.Clear();
     ResetView();
+    UpdateEditMenu();
     viewReady = 1;
     DrawView();
     return false;

@@ -149,6 +149,15 @@ TForm1::TForm1()
     for (TMenuItem* item : {&New2, &Open3, &Close2, &N5, &Save2, &SaveAs2, &N4, &Exit3})
         File3.Add(*item);
     SetItem(Edit1, "Edit", 0, {});
+    SetItem(Undo1, "&Undo", ShortCut('Z', ssCtrl), [this] { Undo1Click(); });
+    SetItem(Redo1, "&Redo", ShortCut('Y', ssCtrl), [this] { Redo1Click(); });
+    Redo1.MoreShortCuts = {ShortCut('Z', ssCtrl | ssShift)};
+    Undo1.Enabled = false;
+    Redo1.Enabled = false;
+    Edit1.Add(Undo1);
+    Edit1.Add(Redo1);
+    SetItem(N6, "-", 0, {});
+    Edit1.Add(N6);
     SetItem(Cut1, "Cut", 0, {});
     SetItem(Copy1, "Copy", 0, {});
     SetItem(Paste1, "Paste", 0, {});

@@ -25,9 +25,14 @@ void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
         (cursorRow < topRow || cursorRow > bottomRow || cursorCol > colCapacity ||
          cursorCol < 0)) {
         // The first key after the view left the cursor only brings it back.
+        history.BreakGroup();
         BringIntoView(col, e);
         return;
     }
+    // A key that moves the cursor ends a run of typing or deleting.
+    if (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT || key == VK_HOME ||
+        key == VK_END)
+        history.BreakGroup();
     const int columnLevel = ColumnLevel();
     switch (key) {
     case VK_UP:
@@ -284,7 +289,9 @@ void TForm1::KeyHome(int e)
 void TForm1::KeyEnd(int e)
 {
     // Trailing blanks are not part of the text the cursor goes to the end of. Taking them
-    // away does not count as a change of the document.
+    // away does not count as a change of the document; the next step takes them with it.
+    if (TrimmedRight(curLine->text).size() != curLine->text.size())
+        history.NoteTrim(*curLine);
     TrimRight(curLine->text);
     cursorCol = e + static_cast<int>(curLine->text.size()) - scrollCol;
     if (cursorCol > colCapacity) {

@@ -2,9 +2,14 @@
 
 #include "view/form1.h"
 
+#include "edit/edit_scope.h"
+
 #include "model/analyse.h"
 #include "model/position_keeper.h"
 #include "model/reanalyse.h"
+#include "model/tree_journal.h"
+
+#include <exception>
 
 namespace quillet {
 
@@ -42,33 +47,42 @@ int TrimmedLength(StringOfNode& line)
 
 }  // namespace
 
-// Every stored position of the window (the cursor, the first and last visible rows, the rows
-// on screen) is kept on an existing row while one editing key changes the tree: a deleted
-// line or block moves what names it to the row above. Before anything is drawn, the row
-// numbers are taken again from the positions, so that they agree with the tree even where
-// the edit added or removed rows above the first visible one.
-class TForm1::EditScope {
+// One editing key as one step of the history: it records from the first change on, and at
+// the end joins or keeps the step. A key that changed nothing but trailing blanks says so.
+class TForm1::StepScope {
 public:
-    explicit EditScope(TForm1& form) : form(form)
+    StepScope(TForm1& form, EditKind kind, char typed = 0)
+        : form(form), kind(kind), line(form.curLine), typed(typed)
     {
-        keeper.Track(form.curNode, form.curLine);
-        keeper.Track(form.topPos);
-        keeper.Track(form.bottomPos);
-        for (size_t i = 1; i < form.rowTable.size(); ++i)
-            keeper.Track(form.rowTable[i]);
+        form.history.Begin(form.CursorHere());
     }
+    ~StepScope()
+    {
+        if (std::uncaught_exceptions() > unwinding) {
+            form.history.Abandon();
+            return;
+        }
+        form.history.End(form.CursorHere(), edited, kind, line, typed);
+        form.UpdateEditMenu();
+    }
+    StepScope(const StepScope&) = delete;
+    StepScope& operator=(const StepScope&) = delete;
 
-    void Settle()
-    {
-        keeper.Settle(form.document.root);
-        form.topRow = RowNumber(form.topPos);
-        form.cursorRow = RowNumber({form.curNode, form.curLine});
-    }
+    void EditedNothing() { edited = false; }
 
 private:
     TForm1& form;
-    PositionKeeper keeper;
+    EditKind kind;
+    const StringOfNode* line;
+    char typed;
+    bool edited = true;
+    int unwinding = std::uncaught_exceptions();
 };
+
+CursorPlace TForm1::CursorHere() const
+{
+    return {curNode, curLine, scrollCol + cursorCol};
+}
 
 void TForm1::FinishEdit(EditScope& scope, int floor)
 {
@@ -87,6 +101,7 @@ void TForm1::FormKeyPress(char& key)
     // Backspace and Enter are FormKeyDown's; Escape does nothing.
     if (key == '\b' || key == '\r' || key == 27)
         return;
+    StepScope step(*this, EditKind::Typing, key);
     modified = 1;
     const int col = scrollCol + cursorCol;
     const int e = TextColumn(*curNode);
@@ -97,8 +112,11 @@ void TForm1::FormKeyPress(char& key)
     Text right = From(text, k + 1);
     if (k > len)
         left += Blanks(k - len);
-    if (col < e)
-        return;  // the margin takes no text; the trimming stays
+    if (col < e) {
+        // The margin takes no text; the trimming stays.
+        step.EditedNothing();
+        return;
+    }
     if (insertMode == 0 && !right.empty())
         right.erase(0, 1);
     text = left + key + right;
@@ -115,8 +133,11 @@ void TForm1::FormKeyPress(char& key)
 void TForm1::KeyDelete(int col, int e, int /*columnLevel*/)
 {
     modified = 1;
-    if (col < e)
+    if (col < e) {
+        history.BreakGroup();
         return;
+    }
+    StepScope step(*this, EditKind::Delete);
     EditScope scope(*this);
     const int k = col - e;
     int len = TrimmedLength(*curLine);
@@ -154,6 +175,7 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
     // by the cursor's line.
     Node* next = curNode->next;
     const std::uint8_t state = next->state;
+    NoteFields(*curNode);
     lines.TakeAllFrom(next->strings);
     StringOfNode* taken = curLine->next;
     curLine->text = taken->text;
@@ -176,12 +198,16 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
 
 void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
 {
-    if (col < e)
+    if (col < e) {
+        history.BreakGroup();
         return;
+    }
+    StepScope step(*this, EditKind::Backspace);
     const int k = col - e;
     const int len = TrimmedLength(*curLine);
     if (col > e + len) {
         // Beyond the end of the text Backspace only steps left.
+        step.EditedNothing();
         --cursorCol;
         RefreshCaret();
         return;
@@ -194,6 +220,7 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
         curLine->text = Head(curLine->text, k - 1) + right;
         --cursorCol;
     } else if (!BackspaceAtLineStart(e, len)) {
+        step.EditedNothing();
         return;
     }
     if (cursorCol < 0) {
@@ -257,6 +284,7 @@ void TForm1::LiftIntoParent()
     // Its lines follow the parent's lines, and its sub-blocks take its place.
     parent->strings.current = parent->strings.last;
     parent->strings.TakeAllFrom(first->strings);
+    NoteFields(*parent);
     parent->added = first->added;
     const bool hadBody = first->count != 0;
     while (first->count != 0) {
@@ -307,6 +335,7 @@ bool TForm1::DeleteEmptyBlock()
 
 void TForm1::KeyEnter(int col, int e, int columnLevel)
 {
+    StepScope step(*this, EditKind::Other);
     modified = 1;
     EditScope scope(*this);
     const int k = col - e;

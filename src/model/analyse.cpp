@@ -2,6 +2,7 @@
 
 #include "model/integrity.h"
 #include "model/scanner.h"
+#include "model/tree_journal.h"
 
 #include <algorithm>
 #include <vector>
@@ -130,6 +131,7 @@ void TakeStraySemicolon(Node& parent, Node* statement)
     } while (IsBlankLeaf(*before));
     if (before->count == 0 || !before->ClosesBare())
         return;
+    NoteFields(*before);
     before->closer = CloseSemicolon;
     DeleteSubNode(parent, statement);
 }
@@ -395,6 +397,7 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
 
 void JoinFollowing(Node& n)
 {
+    NoteFields(n);
     Node& parent = *n.parent;
     Node* following = n.next;
     const std::uint8_t state = following->state;
@@ -471,6 +474,7 @@ ScanGroup GroupOfScan(int result)
 
 void DetachBody(Node& n)
 {
+    NoteFields(n);
     Node& parent = *n.parent;
     parent.curSub = &n;
     parent.AddAfterSubNode();
@@ -503,6 +507,7 @@ void Analyse(Node& start)
         StringOfNode* const line = scanLine;
         const int column = scanCol;
         const int lineIndex = scanLineIndex;
+        NoteFields(*n);
         n->kind = KindOfLine(*n->strings.first);
         n->colorIndex = n->ColorIndex();
 
@@ -624,6 +629,7 @@ void Analyse(Node& start)
             line->text.resize(static_cast<size_t>(column));
             if (!IsLastLine(line))
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
+            NoteFields(*parent);
             parent->closer = TakeCloser(rest->strings);
 
             TrimRight(line->text);

@@ -68,7 +68,7 @@ LineText::LineText(LineText&& other) noexcept
 
 LineText::~LineText()
 {
-    if (watcher != nullptr)
+    if (watcher != nullptr && inLine != 0)
         watcher->TextGone(*this);
     Release();
 }
@@ -115,7 +115,7 @@ LineText& LineText::operator=(LineText&& other) noexcept
 
 void LineText::Changing()
 {
-    if (watcher != nullptr)
+    if (watcher != nullptr && inLine != 0)
         watcher->TextChanging(*this);
 }
 
@@ -322,7 +322,9 @@ void LineText::Swap(LineText& other) noexcept
 {
     std::swap(characters, other.characters);
     std::swap(used, other.used);
-    std::swap(owned, other.owned);
+    const std::uint32_t ours = owned;
+    owned = other.owned;
+    other.owned = ours;
 }
 
 bool operator==(const LineText& text, std::string_view other)

@@ -107,6 +107,11 @@ public:
     // kept this way).
     void Swap(LineText& other) noexcept;
 
+    // Marks the text as the one of a line of the tree (StringOfNode::text): only such texts
+    // tell the watcher of their changes.
+    void MarkAsLine() { inLine = 1; }
+    bool IsLine() const { return inLine != 0; }
+
 private:
     void Changing();
     // Makes room for `newLength` characters that the line owns, keeping the first `keep`.
@@ -115,7 +120,8 @@ private:
 
     const char* characters = "";  // never null
     std::uint32_t used = 0;         // the number of characters
-    std::uint32_t owned = 0;        // bytes owned at `characters`; 0 when they are the document's
+    std::uint32_t owned : 31 = 0;   // bytes owned at `characters`; 0 when they are the document's
+    std::uint32_t inLine : 1 = 0;   // the text of a line: see MarkAsLine
 };
 
 bool operator==(const LineText& text, std::string_view other);

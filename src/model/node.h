@@ -94,6 +94,20 @@ public:
     // last sub-node current, and this node a leaf.
     void MoveSubNodesTo(Node& destination);
 
+    // What the edit history needs to make and take back recorded changes with the very same
+    // objects. None of them tells the journal.
+
+    // Links `node`, which belongs to no parent, with its subtree right after the sub-node
+    // `after` (nullptr: as the first); levels and colours follow the new place.
+    void LinkSubNode(Node& node, Node* after);
+    // Takes the sub-node `node` out, with its subtree, without destroying it.
+    void UnlinkSubNode(Node& node);
+    // Moves the sub-node `node` to `destination`, right after its sub-node `after` (nullptr:
+    // as the first).
+    void MoveSubNodeTo(Node& node, Node& destination, Node* after);
+    // Destroys a block that belongs to no parent, with its subtree.
+    static void DestroyDetached(Node* node);
+
     // Forgets the cached counts of this node and its ancestors.
     void ForgetCounts();
 

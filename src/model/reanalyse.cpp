@@ -2,6 +2,7 @@
 
 #include "model/analyse.h"
 #include "model/scanner.h"
+#include "model/tree_journal.h"
 
 #include <string>
 
@@ -114,6 +115,7 @@ void Reanalyse(ViewCursor& view, Node& start)
     for (bool again = true; again;) {
         again = false;
         Node* parent = n->parent;
+        NoteFields(*n);
         if (n->added != 0)
             TakeBackAddedText(view, *n, textPlace);
         // While editing a closing brace closes nothing by itself.

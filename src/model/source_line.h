@@ -19,8 +19,11 @@ struct StringOfNode {
     StringOfNode* prev;   // previous line of the list; itself when first or free-standing
     StringOfNode* next;   // next line of the list; itself when last or free-standing
 
-    StringOfNode() : prev(this), next(this) {}
-    explicit StringOfNode(std::string_view initial) : text(initial), prev(this), next(this) {}
+    StringOfNode() : prev(this), next(this) { text.MarkAsLine(); }
+    explicit StringOfNode(std::string_view initial) : text(initial), prev(this), next(this)
+    {
+        text.MarkAsLine();
+    }
     StringOfNode(const StringOfNode&) = delete;
     StringOfNode& operator=(const StringOfNode&) = delete;
 };

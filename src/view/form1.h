@@ -1,6 +1,7 @@
 #pragma once
 
 #include "document/quillet.h"
+#include "model/edit_history.h"
 #include "model/rows.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
@@ -34,7 +35,7 @@ public:
     // The menu.
     TMainMenu MainMenu1;
     TMenuItem File3, New2, Open3, Close2, N5, Save2, SaveAs2, N4, Exit3;
-    TMenuItem Edit1, Cut1, Copy1, Paste1, Delete1;  // disabled: there is no clipboard
+    TMenuItem Edit1, Undo1, Redo1, N6, Cut1, Copy1, Paste1, Delete1;
     TMenuItem Help1, About1;
     // The tool bar: New, Open and Save, with pictures 6, 7 and 8 of ImageList1.
     TImageList ImageList1;
@@ -71,6 +72,7 @@ public:
     LinePos topPos;              // position of row topRow; start the first block's first line
     LinePos bottomPos;           // position of row bottomRow
     Quillet document;            // the document; start one empty top-level block
+    EditHistory history;         // the edits that Undo takes back and Redo makes again
     int scrollCol = 0;           // horizontal scroll offset in columns; start 0
     int cursorRow = 0;           // absolute row of the cursor; start 1
     int caretRow = 0;            // absolute row where the caret was last drawn or erased; start 1
@@ -108,6 +110,10 @@ public:
     void SaveAs2Click();
     void Exit3Click();
     void About1Click();
+    void Undo1Click();
+    void Redo1Click();
+    // Enables Undo and Redo by what the history holds.
+    void UpdateEditMenu();
     void ToolButton9Click();
     void ToolButton1Click();
     void ToolButton2Click();
@@ -173,8 +179,14 @@ public:
     void DrawSeparator();
     void FormPaint() override;
 
+    // Where the cursor stands, for the history.
+    CursorPlace CursorHere() const;
+
 private:
     class EditScope;
+    class StepScope;
+    // Puts the cursor where the history says after Undo or Redo, shows it, and redraws.
+    void AfterHistoryMove(EditScope& scope, const CursorPlace& place);
     // The end of every edit: the floor for the analysis, the re-analysis of curNode, the
     // positions settled on existing rows, the redraw and the caret.
     void FinishEdit(EditScope& scope, int floor);

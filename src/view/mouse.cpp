@@ -18,6 +18,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // Keys wait until the left button is let go, so that no key moves the cursor while a
     // press is still placing it.
     mouseHeld = 1;
+    history.BreakGroup();
     const int row = (y - 32) / rowHeight + 1;
     // Below the last row there is nothing to place the cursor on; above the first (only
     // reachable when the tool bar does not take the press) neither.
@@ -36,6 +37,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     if (curNode->state != StateLeaf && curLine == curNode->strings.first &&
         column > textColumn - 5 && column < textColumn) {
         cursorCol = textColumn - scrollCol;
+        history.NoteFold(*curNode);
         curNode->SetState(curNode->state == StateCollapsed ? StateExpanded : StateCollapsed);
         // The caret and the status bar catch up at the next tick of the timer.
         DrawView();

@@ -65,7 +65,8 @@ TEST(MainWindow, HasTheFileEditAndHelpMenus)
     EXPECT_EQ(ShownMenu(*form), (std::vector<std::string>{
                                     "&File", "  &New Ctrl+N", "  &Open Ctrl+O", "  &Close",
                                     "  -", "  &Save Ctrl+S", "  Save &As...", "  -",
-                                    "  E&xit", "Edit", "  Cut (off)", "  Copy (off)",
+                                    "  E&xit", "Edit", "  &Undo Ctrl+Z (off)",
+                                    "  &Redo Ctrl+Y (off)", "  -", "  Cut (off)", "  Copy (off)",
                                     "  Paste (off)", "  Delete (off)", "Help",
                                     "  About . . ."}));
 }

@@ -253,6 +253,13 @@ void AddStep(Random& random, std::vector<Step>& steps)
         steps.push_back({random.Chance(50) ? Action::WheelDown : Action::WheelUp, 0, 0});
     else if (take(8))
         steps.push_back({Action::Resize, 200 + random.Small(1500), 150 + random.Small(1150)});
+    else if (take(45)) {
+        // Undo, now and then several times in a row, and Redo after it.
+        const int count = random.Chance(70) ? 1 : random.Between(2, 12);
+        for (int i = 0; i < count; ++i)
+            steps.push_back({Action::Undo, 0, 0});
+    } else if (take(25))
+        steps.push_back({Action::Redo, 0, 0});
     else if (take(8))
         steps.push_back({Action::VerticalBar, random.Between(0, 1000), 0});
     else if (take(8))
@@ -366,6 +373,12 @@ void Apply(TForm1& form, const Step& step)
     }
     case Action::Tick:
         form.Timer1Timer();
+        break;
+    case Action::Undo:
+        form.Undo1Click();
+        break;
+    case Action::Redo:
+        form.Redo1Click();
         break;
     }
 }
@@ -520,12 +533,30 @@ std::string Content(const Node& root)
     return content;
 }
 
-// Whether the step may change the document's text: typing and the three editing keys.
+// Whether the step may change the document's text: typing, the three editing keys, Undo and
+// Redo.
 bool Edits(const Step& step)
 {
-    return step.action == Action::Type ||
+    return step.action == Action::Type || step.action == Action::Undo ||
+           step.action == Action::Redo ||
            (step.action == Action::Key &&
             (step.a == VK_RETURN || step.a == VK_DELETE || step.a == VK_BACK));
+}
+
+// Everything that undo must give back: each block's level, kind, state, closer and marks, and
+// its lines, in text order. With `trimmed`, trailing blanks are left out.
+std::string Snapshot(const Node& root, bool trimmed)
+{
+    std::string dump;
+    ForEachLine(root, [&](const Node& node, const StringOfNode& line) {
+        if (&line == node.strings.first)
+            dump += "[" + std::to_string(node.level) + " " + std::to_string(node.kind) + " " +
+                    std::to_string(node.state) + " " + std::to_string(node.closer) + " " +
+                    std::to_string(node.added) + "]";
+        dump += trimmed ? std::string(TrimmedRight(line.text)) : line.text.str();
+        dump += "\n";
+    });
+    return dump;
 }
 
 // The document's characters in text order, leaving out blanks and the characters that the
@@ -782,17 +813,77 @@ Outcome Play(const Session& session)
     }, true);
     if (!started)
         return outcome;
+    // The document before the first step that the history now holds: undoing every step must
+    // give it back.
+    std::string start;
+    std::string startSaved;
     for (size_t i = 0; i < session.steps.size(); ++i) {
         const Step& step = session.steps[i];
         const TypedCharacter typed(*form, step);
         const KeptText kept(*form, step);
+        std::string before;
+        std::string beforeSaved;
+        const bool atStart = form->history.UndoCount() == 0;
+        if (atStart && Edits(step)) {
+            before = Snapshot(form->document.root, false);
+            beforeSaved = form->document.SourceText();
+        }
         if (!run(static_cast<int>(i), [&] { Apply(*form, step); }, Edits(step)))
             return outcome;
+        if (atStart && form->history.UndoCount() > 0) {
+            start = std::move(before);
+            startSaved = std::move(beforeSaved);
+        }
         Fault fault;
         if (!typed.Check(*form, fault) || !kept.Check(*form, fault)) {
             outcome = {true, static_cast<int>(i), fault.kind, fault.message};
             return outcome;
         }
+    }
+
+    // Everything undone gives the start back; everything redone again the end.
+    const int last = static_cast<int>(session.steps.size());
+    const size_t done = form->history.UndoCount();
+    const std::string end = Snapshot(form->document.root, true);
+    const std::string endSaved = form->document.SourceText();
+    for (size_t k = 0; k < done; ++k) {
+        if (!run(last, [&] { form->Undo1Click(); }, true))
+            return outcome;
+    }
+    // Where two snapshots part, for the report.
+    auto difference = [](const std::string& expected, const std::string& actual) {
+        size_t at = 0;
+        while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+            ++at;
+        const size_t lineStart = expected.rfind('\n', at == 0 ? 0 : at - 1);
+        const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+        return ": expected \"" + expected.substr(from, 80) + "\", got \"" +
+               actual.substr(from, 80) + "\"";
+    };
+    if (done > 0 && (Snapshot(form->document.root, false) != start ||
+                     form->document.SourceText() != startSaved)) {
+        outcome = {true, last, "undo all",
+                   "undoing every step did not give the start back" +
+                       difference(start, Snapshot(form->document.root, false))};
+        return outcome;
+    }
+    for (size_t k = 0; k < done; ++k) {
+        if (!run(last, [&] { form->Redo1Click(); }, true))
+            return outcome;
+    }
+    auto trimmedLines = [](const std::string& text) {
+        std::string result;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            result += std::string(TrimmedRight(line)) + "\n";
+        return result;
+    };
+    if (Snapshot(form->document.root, true) != end ||
+        trimmedLines(form->document.SourceText()) != trimmedLines(endSaved)) {
+        outcome = {true, last, "redo all",
+                   "redoing every step did not give the end back" +
+                       difference(end, Snapshot(form->document.root, true))};
+        return outcome;
     }
     delete form;
     return outcome;
@@ -911,6 +1002,10 @@ std::string Describe(const Step& step)
         return "horizontal scroll bar to " + std::to_string(step.a);
     case Action::Tick:
         return "timer tick";
+    case Action::Undo:
+        return "Undo";
+    case Action::Redo:
+        return "Redo";
     }
     return "?";
 }
@@ -995,7 +1090,7 @@ bool Parse(const std::string& text, Session& session)
         int action = 0;
         Step step;
         in >> action >> step.a >> step.b;
-        if (action < 0 || action > static_cast<int>(Action::Tick))
+        if (action < 0 || action > static_cast<int>(Action::Last))
             return false;
         step.action = static_cast<Action>(action);
         session.steps.push_back(step);

@@ -30,6 +30,9 @@ enum class Action : std::uint8_t {
     VerticalBar,    // the vertical scroll bar dragged to `a` thousandths of its range
     HorizontalBar,  // the horizontal scroll bar dragged to column `a`
     Tick,           // the caret timer fires
+    Undo,           // Edit > Undo
+    Redo,           // Edit > Redo
+    Last = Redo,
 };
 
 struct Step {
@@ -62,6 +65,8 @@ struct Outcome {
 };
 
 // Plays the session on a new main window and checks after the start and after every step.
+// At the end every step is taken back, which must give the document as it was before the
+// first step, and made again, which must give the document as it was at the end.
 // Stops at the first failure. The window of a failed session is left alive on purpose: its
 // tree may be broken, and taking it down could only fail again.
 Outcome Play(const Session& session);
