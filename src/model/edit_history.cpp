@@ -150,6 +150,8 @@ void EditHistory::SetFields(Node& node, const Fields& fields)
 
 void EditHistory::Begin(const CursorPlace& before)
 {
+    if (!enabled)
+        return;
     if (recording)
         Fatal("Fatal error \u21161 in function EditHistory::Begin");
     recording = std::make_unique<Step>();
@@ -324,6 +326,8 @@ void EditHistory::Join(Step& previous, Step& next)
 bool EditHistory::End(const CursorPlace& after, bool edited, EditKind kind,
                       const StringOfNode* line, char typed)
 {
+    if (!enabled && !recording)
+        return false;
     if (!recording)
         Fatal("Fatal error \u21161 in function EditHistory::End");
     SetTreeJournal(previousJournal);
@@ -555,7 +559,7 @@ void EditHistory::DropOldest()
     Step& step = *steps.front();
     DestroyKept(step.ops, true);
     bytes -= step.bytes;
-    steps.erase(steps.begin());
+    steps.pop_front();
     --position;
     if (savePoint == 0)
         savePoint = -1;

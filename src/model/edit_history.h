@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -79,6 +80,9 @@ public:
     void MarkSaved();
     bool AtSavePoint() const;
 
+    // Whether edits are recorded at all (on by default). Switching it off forgets nothing.
+    void SetEnabled(bool value) { enabled = value; }
+
     // At most `maximumSteps` steps and about `maximumBytes` bytes are kept: the oldest go.
     void SetLimits(std::size_t stepLimit, std::size_t byteLimit);
     std::size_t StepCount() const { return steps.size(); }
@@ -123,13 +127,14 @@ private:
     void DropOldest();
     void Keep(std::unique_ptr<Step> step);
 
-    std::vector<std::unique_ptr<Step>> steps;
+    std::deque<std::unique_ptr<Step>> steps;
     std::size_t position = 0;  // steps before it are done, the others undone
     long long savePoint = 0;   // the position of the saved state; -1 when it is gone
     std::unique_ptr<Step> recording;
     std::unordered_map<const void*, std::size_t> seen;  // what the recording step kept already
     std::vector<std::pair<StringOfNode*, LineText>> trims;  // trims waiting for the next step
     std::size_t bytes = 0;
+    bool enabled = true;
     std::size_t maximumSteps = 10000;
     std::size_t maximumBytes = 64u << 20;
     TreeJournal* previousJournal = nullptr;
