@@ -59,7 +59,8 @@ share/icons/hicolor/48x48/apps/$id.png
 share/icons/hicolor/scalable/apps/$id.svg
 share/man/man1/quillet.1
 share/metainfo/$id.metainfo.xml"
-check "the installed files" "$expected" "$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
+check "the installed files" "$expected" \
+    "$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort)"
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() {
@@ -159,11 +160,13 @@ usr/share/icons/hicolor/48x48/apps/$id.png
 usr/share/icons/hicolor/scalable/apps/$id.svg
 usr/share/man/man1/quillet.1.gz
 usr/share/metainfo/$id.metainfo.xml"
-check "the package's files" "$expected" "$(cd "$unpacked" && find . -type f | sed 's|^\./||' | sort)"
+check "the package's files" "$expected" \
+    "$(cd "$unpacked" && find . -type f | sed 's|^\./||' | sort)"
 check "the unpacked manual page" "$(cat "$page")" \
     "$(gzip -dc "$unpacked/usr/share/man/man1/quillet.1.gz")"
 
-check "the unpacked program's --version" "quillet $version" "$("$unpacked/usr/bin/quillet" --version)"
+check "the unpacked program's --version" "quillet $version" \
+    "$("$unpacked/usr/bin/quillet" --version)"
 printf 'int main() {\n  if (x) { y(); }\n  return 0;\n}\n' > "$work/small.c"
 expected=$(printf 'int main()\n{\n    if (x)\n    {\n        y();\n    }\n    return 0;\n}')
 check "the unpacked program's --format" "$expected" \
