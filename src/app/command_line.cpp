@@ -107,9 +107,10 @@ std::string UnopenedFilesNotice(const CommandLine& commandLine)
         return "";
     const size_t others = commandLine.files.size() - 1;
     // The count instead of the names: a file manager may hand over hundreds of them.
-    return "Only one file is opened at a time: " + commandLine.files[0] + " is open; " +
-           (others == 1 ? std::string("the other file was not opened.")
-                        : "the other " + std::to_string(others) + " files were not opened.");
+    // It does not claim that the first file was opened: it may be unreadable.
+    return "Only one file is opened at a time, the first one given: " + commandLine.files[0] +
+           (others == 1 ? std::string(". The other file was not opened.")
+                        : ". The other " + std::to_string(others) + " files were not opened.");
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)

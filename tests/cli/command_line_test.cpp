@@ -103,10 +103,11 @@ TEST(UnopenedFilesNotice, SaysSoOnlyWhenTheWindowLeavesFilesUnopened)
         {{}, ""},
         {{"a.c"}, ""},
         {{"a.c", "b.c"},
-         "Only one file is opened at a time: a.c is open; the other file was not opened."},
-        {{"dir/a.c", "b.c", "c.h"},
-         "Only one file is opened at a time: dir/a.c is open; the other 2 files were not "
+         "Only one file is opened at a time, the first one given: a.c. The other file was not "
          "opened."},
+        {{"dir/a.c", "b.c", "c.h"},
+         "Only one file is opened at a time, the first one given: dir/a.c. The other 2 files "
+         "were not opened."},
         {{"--format", "a.c", "b.c"}, ""},
         {{"--help", "a.c", "b.c"}, ""},
     };
