@@ -7,6 +7,7 @@ packages=(
     fontconfig fonts-liberation
     xvfb xauth xdotool imagemagick
     clang libclang-rt-14-dev
+    librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
 missing=()
