@@ -3,13 +3,13 @@
 #include "view/form1.h"
 
 #include "edit/edit_scope.h"
+#include "edit/step_scope.h"
 
 #include "model/analyse.h"
 #include "model/position_keeper.h"
 #include "model/reanalyse.h"
 #include "model/tree_journal.h"
 
-#include <exception>
 
 namespace quillet {
 
@@ -47,38 +47,6 @@ int TrimmedLength(StringOfNode& line)
 
 }  // namespace
 
-// One editing key as one step of the history: it records from the first change on, and at
-// the end joins or keeps the step. A key that changed nothing but trailing blanks says so.
-class TForm1::StepScope {
-public:
-    StepScope(TForm1& form, EditKind kind, char typed = 0)
-        : form(form), kind(kind), line(form.curLine), typed(typed)
-    {
-        form.history.Begin(form.CursorHere());
-    }
-    ~StepScope()
-    {
-        if (std::uncaught_exceptions() > unwinding) {
-            form.history.Abandon();
-            return;
-        }
-        form.history.End(form.CursorHere(), edited, kind, line, typed);
-        form.UpdateEditMenu();
-    }
-    StepScope(const StepScope&) = delete;
-    StepScope& operator=(const StepScope&) = delete;
-
-    void EditedNothing() { edited = false; }
-
-private:
-    TForm1& form;
-    EditKind kind;
-    const StringOfNode* line;
-    char typed;
-    bool edited = true;
-    int unwinding = std::uncaught_exceptions();
-};
-
 CursorPlace TForm1::CursorHere() const
 {
     return {curNode, curLine, scrollCol + cursorCol};
@@ -101,6 +69,7 @@ void TForm1::FormKeyPress(char& key)
     // Backspace and Enter are FormKeyDown's; Escape does nothing.
     if (key == '\b' || key == '\r' || key == 27)
         return;
+    EndSelection();
     StepScope step(*this, EditKind::Typing, key);
     modified = 1;
     const int col = scrollCol + cursorCol;

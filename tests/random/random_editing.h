@@ -32,7 +32,14 @@ enum class Action : std::uint8_t {
     Tick,           // the caret timer fires
     Undo,           // Edit > Undo
     Redo,           // Edit > Redo
-    Last = Redo,
+    ShiftKey,       // Shift with the virtual-key code `a` (Up or Down): selects blocks
+    ShiftClick,     // a left press and release with Shift on view row `a`, view column `b`
+    Cut,            // Edit > Cut
+    Copy,           // Edit > Copy
+    Paste,          // Edit > Paste
+    DeleteBlocks,   // Edit > Delete
+    Clipboard,      // another program puts piece `a` of source text on the clipboard
+    Last = Clipboard,
 };
 
 struct Step {
