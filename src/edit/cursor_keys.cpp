@@ -286,6 +286,7 @@ void TForm1::KeyEnd(int e)
     // Trailing blanks are not part of the text the cursor goes to the end of. Taking them
     // away does not count as a change of the document.
     TrimRight(curLine->text);
+    curNode->RefreshFirstLine();
     cursorCol = e + static_cast<int>(curLine->text.size()) - scrollCol;
     if (cursorCol > colCapacity) {
         scrollCol += cursorCol - colCapacity;

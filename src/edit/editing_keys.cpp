@@ -32,11 +32,14 @@ Text From(const Text& text, int position)
     return text.substr(static_cast<size_t>(position - 1));
 }
 
-// The length of the line's text after trimming it; an empty text stays as it is.
-int TrimmedLength(StringOfNode& line)
+// The length of the line's text after trimming it; an empty text stays as it is. `line` is
+// one of `node`'s.
+int TrimmedLength(Node& node, StringOfNode& line)
 {
-    if (!line.text.empty())
+    if (!line.text.empty()) {
         TrimRight(line.text);
+        node.RefreshFirstLine();
+    }
     return static_cast<int>(line.text.size());
 }
 
@@ -92,7 +95,7 @@ void TForm1::FormKeyPress(char& key)
     const int e = TextColumn(*curNode);
     const int k = col - e;
     Text& text = curLine->text;
-    const int len = TrimmedLength(*curLine);
+    const int len = TrimmedLength(*curNode, *curLine);
     Text left = Head(text, k);
     Text right = From(text, k + 1);
     if (k > len)
@@ -119,7 +122,7 @@ void TForm1::KeyDelete(int col, int e, int /*columnLevel*/)
         return;
     EditScope scope(*this);
     const int k = col - e;
-    int len = TrimmedLength(*curLine);
+    int len = TrimmedLength(*curNode, *curLine);
     if (col == e && len == 1) {
         // Deleting the only character leaves an empty line, which then goes as well.
         curLine->text.clear();
@@ -176,7 +179,7 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
     if (col < e)
         return;
     const int k = col - e;
-    const int len = TrimmedLength(*curLine);
+    const int len = TrimmedLength(*curNode, *curLine);
     if (col > e + len) {
         // Beyond the end of the text Backspace only steps left.
         --cursorCol;
@@ -302,7 +305,7 @@ void TForm1::KeyEnter(int col, int e, int columnLevel)
     modified = 1;
     EditScope scope(*this);
     const int k = col - e;
-    const int len = TrimmedLength(*curLine);
+    const int len = TrimmedLength(*curNode, *curLine);
     StringsOfNode& lines = curNode->strings;
     if (col < e) {
         // In the margin: a new block after the cursor's ancestor of the column's level.

@@ -71,6 +71,8 @@ void Reanalyse(ViewCursor& view, Node& start)
         Node* parent = n->parent;
         // While editing a closing brace closes nothing by itself.
         const int result = ScanStatement(n->strings, true);
+        // The scan normalises the lines it reads; the edit changed a line's text.
+        n->RefreshFirstLine();
         StringOfNode* const line = scanLine;
         const int column = scanCol;
         const int lineIndex = scanLineIndex;
@@ -104,6 +106,7 @@ void Reanalyse(ViewCursor& view, Node& start)
                 rest->strings.first->text = After(line->text, column);
             else if (rest->strings.count > 1)
                 DeleteFirstLine(rest->strings);
+            rest->RefreshFirstLine();  // it has n's body
             line->text.resize(static_cast<size_t>(column));
             if (view.curLine == line && textPlace > column) {
                 // The cursor stood behind the cut: it goes with its character.
@@ -151,6 +154,7 @@ void Reanalyse(ViewCursor& view, Node& start)
                 if (result == ScanOpenComment)
                     n->strings.last->text += "*/";
             }
+            n->RefreshFirstLine();
             break;
 
         case ScanGroup::OpenBrace: {
@@ -165,6 +169,7 @@ void Reanalyse(ViewCursor& view, Node& start)
             TrimRight(line->text);
             if (!IsLastLine(line))
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, body->strings);
+            n->RefreshFirstLine();
             StringOfNode* first = body->strings.first;
             ExpandTabs(*first);
             Trim(first->text);
