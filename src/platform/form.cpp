@@ -408,8 +408,9 @@ void AddMenuItems(QMenu& menu, const TMenuItem& parent, std::vector<TShortCut>& 
         QAction* action = menu.addAction(QStringFrom1251(item->Caption));
         action->setEnabled(item->Enabled);
         if (item->ShortCut != 0) {
-            action->setShortcut(QKeySequenceFrom(item->ShortCut));
-            shortCuts.push_back(item->ShortCut);
+            action->setShortcut(QKeySequenceFrom(item->ShortCut, item->SecondShortCut));
+            if (item->SecondShortCut == 0)
+                shortCuts.push_back(item->ShortCut);
         }
         QObject::connect(action, &QAction::triggered,
                          [item] { RunHandler([item] { item->Click(); }); });

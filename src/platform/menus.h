@@ -14,6 +14,7 @@ class TMenuItem {
 public:
     std::string Caption;      // Windows-1251
     TShortCut ShortCut = 0;   // none when 0
+    TShortCut SecondShortCut = 0;  // with ShortCut, a shortcut of two keys in a row; else 0
     bool Enabled = true;
     std::function<void()> OnClick;
 
