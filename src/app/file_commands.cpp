@@ -45,8 +45,10 @@ bool TForm1::SaveDocument()
     // Only a file really written ends the changes: after a failed save the next New, Open or
     // Exit must still ask.
     const bool failed = document.SaveToFile(fileName);
-    if (!failed)
+    if (!failed) {
         modified = 0;
+        documentFile = IdentifyFile(fileName);
+    }
     return failed;
 }
 
@@ -54,6 +56,9 @@ bool TForm1::NewDocument()
 {
     if (AskSaveChanges())
         return true;
+    RememberFolds();
+    documentFile = {};
+    DropFoundMatch();
     viewReady = 0;
     SetCaption(NewDocumentName);
     fileName = Caption();
@@ -83,6 +88,7 @@ bool TForm1::OpenFile(const std::string& path)
 {
     const std::string previousName = fileName;
     const std::string previousCaption = Caption();
+    RememberFolds();
     viewReady = 0;
     fileName = path;
     const std::string name = DisplayName(fileName);
@@ -104,7 +110,10 @@ bool TForm1::OpenFile(const std::string& path)
     document.root.strings.first->text = name;
     loadingMode = false;
     modified = 0;
+    documentFile = IdentifyFile(fileName);
+    DropFoundMatch();
     ResetView();
+    RecallFolds();
     viewReady = 1;
     DrawView();
     return false;
@@ -165,6 +174,8 @@ void TForm1::FormCloseQuery(bool& canClose)
 {
     if (AskSaveChanges())
         canClose = false;
+    else
+        RememberFolds();
 }
 
 void TForm1::About1Click()

@@ -14,6 +14,8 @@ void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
     (void)shift;
     if (mouseHeld == 1)
         return;
+    // A found match shows until the next key.
+    EndFoundMatch();
     const int col = scrollCol + cursorCol;
     const int e = TextColumn(*curNode);
     if (key == VK_INSERT) {

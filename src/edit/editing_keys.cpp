@@ -87,6 +87,7 @@ void TForm1::FormKeyPress(char& key)
 {
     if (mouseHeld == 1)
         return;
+    EndFoundMatch();
     // Backspace and Enter are FormKeyDown's; Escape does nothing.
     if (key == '\b' || key == '\r' || key == 27)
         return;

@@ -15,4 +15,7 @@ TColor IndexDarkColor(int colorIndex);
 // The dotted line above every block.
 constexpr TColor SeparatorColor = 0xE0E0E0;
 
+// The background of a found match: light yellow.
+constexpr TColor FoundMatchColor = 0x80FFFF;
+
 }  // namespace quillet

@@ -12,6 +12,8 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // Keys wait until the left button is let go, so that no key moves the cursor while a
     // press is still placing it.
     mouseHeld = 1;
+    // A press ends the showing of a found match, as a key does.
+    EndFoundMatch();
     const int row = (y - 32) / rowHeight + 1;
     if (Form2 != nullptr)
         Form2->SetVisible(false);
@@ -34,7 +36,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     if (curNode->state != StateLeaf && curLine == curNode->strings.first &&
         column > textColumn - 5 && column < textColumn) {
         cursorCol = textColumn - scrollCol;
-        curNode->SetState(curNode->state == StateCollapsed ? StateExpanded : StateCollapsed);
+        SetFold(curNode, curNode->state == StateCollapsed ? StateExpanded : StateCollapsed);
         // The caret and the status bar catch up at the next tick of the timer.
         DrawView();
         return;
