@@ -156,12 +156,17 @@ public:
     bool InputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override
     {
-        QInputDialog box(QApplication::activeWindow());
+        QWidget* owner = QApplication::activeWindow();
+        QInputDialog box(owner);
         box.setWindowTitle(QStringFrom1251(caption));
         box.setLabelText(QStringFrom1251(prompt));
         box.setTextValue(QStringFrom1251(value));
         box.setInputMode(QInputDialog::TextInput);
-        if (box.exec() != QDialog::Accepted)
+        const int result = box.exec();
+        // Without a window manager nothing gives the window its keys back.
+        if (owner != nullptr)
+            owner->activateWindow();
+        if (result != QDialog::Accepted)
             return false;
         value = Cp1251FromQString(box.textValue());
         return true;

@@ -30,6 +30,11 @@ enum class Action : std::uint8_t {
     VerticalBar,    // the vertical scroll bar dragged to `a` thousandths of its range
     HorizontalBar,  // the horizontal scroll bar dragged to column `a`
     Tick,           // the caret timer fires
+    Find,           // Find Next (`b` bit 0 clear) or Previous of word `a` of a list; `b` bit 1
+                    // Match case, bit 2 Whole word
+    GoToLine,       // Go to line `a`
+    Fold,           // a command of the View menu: `a` 0 Expand Block, 1 Expand Block and
+                    // Subtree, 2 Expand All, 3 Collapse Block, 4 Collapse All
 };
 
 struct Step {
