@@ -3,6 +3,7 @@
 #include "model/analyse.h"
 #include "model/tree_observer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,8 +22,9 @@ void PrintMessage(const std::string& message)
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-// Reads the whole file, so that a file that fails half way leaves the document untouched.
-bool ReadWholeFile(const std::string& fileName, std::string& bytes)
+// Reads the whole file into `store`, so that a file that fails half way leaves the document
+// untouched; `bytes` is where they lie.
+bool ReadWholeFile(const std::string& fileName, TextArena& store, std::string_view& bytes)
 {
     int file = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
@@ -32,11 +34,18 @@ bool ReadWholeFile(const std::string& fileName, std::string& bytes)
         close(file);
         return false;
     }
-    if (status.st_size > 0)
-        bytes.reserve(static_cast<size_t>(status.st_size));
-    char buffer[65536];
+    // One more byte than the file has tells whether it grew meanwhile.
+    size_t capacity = static_cast<size_t>(std::max<off_t>(status.st_size, 0)) + 1;
+    char* buffer = store.AllocateBlock(capacity);
+    size_t size = 0;
     for (;;) {
-        ssize_t got = read(file, buffer, sizeof buffer);
+        if (size == capacity) {
+            char* larger = store.AllocateBlock(2 * capacity);
+            std::memcpy(larger, buffer, size);
+            buffer = larger;
+            capacity *= 2;
+        }
+        ssize_t got = read(file, buffer + size, capacity - size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -45,34 +54,36 @@ bool ReadWholeFile(const std::string& fileName, std::string& bytes)
         }
         if (got == 0)
             break;
-        bytes.append(buffer, static_cast<size_t>(got));
+        size += static_cast<size_t>(got);
     }
     close(file);
+    bytes = std::string_view(buffer, size);
     return true;
 }
 
-// Fills `lines`, which holds one empty line, with the lines of `bytes`. A line ends at LF, and
-// a CR right before the LF goes with it; the text after the last LF is one more line, even
-// when it is empty. A last line without its line end is read as if it had one, because
-// saving writes one: the analysis of what was read and of what was saved must agree.
-// Returns whether the first line end was CR LF.
-bool SplitLines(const std::string& bytes, StringsOfNode& lines)
+// Fills `lines`, which holds one empty line, with the lines of `bytes`, which the document
+// keeps: the lines show them where they lie. A line ends at LF, and a CR right before the LF
+// goes with it; the text after the last LF is one more line, even when it is empty. A last
+// line without its line end is read as if it had one, because saving writes one: the
+// analysis of what was read and of what was saved must agree. Returns whether the first line
+// end was CR LF.
+bool SplitLines(std::string_view bytes, StringsOfNode& lines)
 {
     bool crLf = false;
     bool firstLine = true;
     size_t start = 0;
     for (;;) {
         size_t end = bytes.find('\n', start);
-        size_t textEnd = end == std::string::npos ? bytes.size() : end;
-        if (end != std::string::npos && textEnd > start && bytes[textEnd - 1] == '\r') {
+        size_t textEnd = end == std::string_view::npos ? bytes.size() : end;
+        if (end != std::string_view::npos && textEnd > start && bytes[textEnd - 1] == '\r') {
             --textEnd;
             if (firstLine)
                 crLf = true;
         }
         if (!firstLine)
             lines.AddAfterString();
-        lines.current->text.assign(bytes, start, textEnd - start);
-        if (end == std::string::npos) {
+        lines.current->text.Share(bytes.substr(start, textEnd - start));
+        if (end == std::string_view::npos) {
             if (start < bytes.size())
                 lines.AddAfterString();
             return crLf;
@@ -87,7 +98,7 @@ bool SplitLines(const std::string& bytes, StringsOfNode& lines)
 // backslash continues. Read as the scanner reads: literals in directives are not looked for.
 enum class Carry { Code, Comment, Literal, Directive };
 
-bool EndsWithOddBackslashes(const Text& text)
+bool EndsWithOddBackslashes(std::string_view text)
 {
     size_t count = 0;
     while (count < text.size() && text[text.size() - 1 - count] == '\\')
@@ -95,7 +106,7 @@ bool EndsWithOddBackslashes(const Text& text)
     return count % 2 == 1;
 }
 
-bool IsDirective(const Text& text)
+bool IsDirective(std::string_view text)
 {
     for (char c : text) {
         if (!IsBlank(c))
@@ -104,7 +115,7 @@ bool IsDirective(const Text& text)
     return false;
 }
 
-Carry CarryAfter(const Text& text, Carry carry, char& quote)
+Carry CarryAfter(std::string_view text, Carry carry, char& quote)
 {
     if (carry == Carry::Directive || (carry == Carry::Code && IsDirective(text)))
         return !text.empty() && text.back() == '\\' ? Carry::Directive : Carry::Code;
@@ -241,30 +252,55 @@ Quillet::Quillet() : showMessage(PrintMessage)
 
 bool Quillet::LoadFromFile(const std::string& fileName)
 {
-    std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) {
+    auto incoming = std::make_unique<TextArena>();
+    std::string_view bytes;
+    if (!ReadWholeFile(fileName, *incoming, bytes)) {
         showMessage("Can't open file: " + fileName);
         return true;
     }
-    LoadFromBytes(std::move(bytes));
+    Load(std::move(incoming), bytes);
     return false;
 }
 
-void Quillet::LoadFromBytes(std::string bytes)
+void Quillet::LoadFromBytes(std::string_view bytes)
+{
+    auto incoming = std::make_unique<TextArena>();
+    const std::string_view kept = incoming->Keep(bytes);
+    Load(std::move(incoming), kept);
+}
+
+void Quillet::Load(std::unique_ptr<TextArena> incoming, std::string_view bytes)
 {
     // Every block and line of the old tree goes: the caller puts the view's stored
     // positions on the new tree afterwards, so nobody needs to hear of each step.
     ObserverPause pause;
     root.ClearSubNodes();
+    // Nothing shows the old storage any more.
+    store = std::move(incoming);
     root.AddAfterSubNode();
     root.SetState(StateExpanded);
     workNode = root.curSub;
     crLfLineEnds = SplitLines(bytes, workNode->strings);
-    bytes = std::string();
 
+    // Characters that the analysis makes anew come from the same storage, in large blocks.
+    struct ArenaScope {
+        TextArena* saved;
+        explicit ArenaScope(TextArena* arena) : saved(SetLoadArena(arena)) {}
+        ~ArenaScope() { SetLoadArena(saved); }
+    } arena(store.get());
     levelFloor = 1;
     Analyse(*root.firstSub);
     workNode = root.firstSub;
+}
+
+size_t Quillet::StorageBytes() const
+{
+    return store ? store->Bytes() : 0;
+}
+
+void Quillet::ReleaseStorage()
+{
+    store.reset();
 }
 
 bool Quillet::WriteSource(const SourceSink& sink)

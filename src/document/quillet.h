@@ -1,8 +1,10 @@
 #pragma once
 
+#include "model/line_text.h"
 #include "model/node.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -33,9 +35,14 @@ public:
     // `loadingMode` is on, which the caller sets.
     bool LoadFromFile(const std::string& fileName);
 
-    // Replaces the tree with the analysed lines of `bytes`, the whole content of a file;
-    // LoadFromFile reads the file and hands its bytes here.
-    void LoadFromBytes(std::string bytes);
+    // Replaces the tree with the analysed lines of `bytes`, the whole content of a file.
+    void LoadFromBytes(std::string_view bytes);
+
+    // What the storage of the lines' characters holds, in bytes.
+    size_t StorageBytes() const;
+    // Frees that storage. Only once no line shows it any more: the tree has been cleared
+    // and nothing else keeps lines of it.
+    void ReleaseStorage();
 
     // The tree as source text, exactly the bytes that SaveToFile writes.
     std::string SourceText();
@@ -48,6 +55,13 @@ public:
     // beside it is written, synced and renamed over it. True when it failed; then the file is
     // as it was and a message with the reason has been shown.
     bool SaveToFile(const std::string& fileName);
+
+private:
+    void Load(std::unique_ptr<TextArena> incoming, std::string_view bytes);
+
+    // The bytes of the file read last, which its lines show where they lie, and the
+    // characters the analysis made anew while it read them.
+    std::unique_ptr<TextArena> store;
 };
 
 }  // namespace quillet

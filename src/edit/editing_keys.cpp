@@ -17,19 +17,19 @@ Text Blanks(int count)
 
 // The first `count` characters of `text` (all of it when it is shorter, none when `count`
 // is not positive).
-Text Head(const Text& text, int count)
+Text Head(std::string_view text, int count)
 {
     if (count <= 0)
         return Text();
-    return text.substr(0, static_cast<size_t>(count));
+    return Text(text.substr(0, static_cast<size_t>(count)));
 }
 
 // The characters from 1-based position `position` on; empty past the end.
-Text From(const Text& text, int position)
+Text From(std::string_view text, int position)
 {
     if (position < 1 || position > static_cast<int>(text.size()))
         return Text();
-    return text.substr(static_cast<size_t>(position - 1));
+    return Text(text.substr(static_cast<size_t>(position - 1)));
 }
 
 // The length of the line's text after trimming it; an empty text stays as it is. `line` is
@@ -95,7 +95,7 @@ void TForm1::FormKeyPress(char& key)
     const int col = scrollCol + cursorCol;
     const int e = TextColumn(*curNode);
     const int k = col - e;
-    Text& text = curLine->text;
+    LineText& text = curLine->text;
     const int len = TrimmedLength(*curNode, *curLine);
     Text left = Head(text, k);
     Text right = From(text, k + 1);
@@ -145,7 +145,8 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
     if (curLine != lines.last) {
         // Join the next line; its text starts in the cursor's column.
         StringOfNode* next = curLine->next;
-        curLine->text += pad + next->text;
+        curLine->text += pad;
+        curLine->text += next->text;
         lines.current = next;
         lines.DeleteString();
         return;
@@ -159,7 +160,8 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
     const std::uint8_t state = next->state;
     lines.TakeAllFrom(next->strings);
     StringOfNode* taken = curLine->next;
-    curLine->text = pad + taken->text;
+    curLine->text = taken->text;
+    curLine->text.insert(0, pad);
     lines.current = taken;
     lines.DeleteString();
     if (next->count != 0)
@@ -167,6 +169,7 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
     curNode->SetState(state);
     curNode->kind = next->kind;
     curNode->closer = next->closer;
+    curNode->added = next->added;
     curNode->colorIndex = curNode->ColorIndex();
     Node* parent = curNode->parent;
     parent->curSub = next;
@@ -231,6 +234,10 @@ bool TForm1::BackspaceAtLineStart(int e, int len)
         return true;
     }
     if (curNode->prev == curNode && curNode->level > 1) {
+        // An empty first block goes as any empty block does: lifting it would move the rest
+        // of the body out of its parent, so that Enter and Backspace took a body apart.
+        if (len == 0 && lines.count == 1 && curNode->count == 0)
+            return DeleteEmptyBlock();
         LiftIntoParent();
         return true;
     }
@@ -254,6 +261,7 @@ void TForm1::LiftIntoParent()
     // Its lines follow the parent's lines, and its sub-blocks take its place.
     parent->strings.current = parent->strings.last;
     parent->strings.TakeAllFrom(first->strings);
+    parent->added = first->added;
     const bool hadBody = first->count != 0;
     while (first->count != 0) {
         first->curSub = first->lastSub;

@@ -454,6 +454,7 @@ Node& Node::operator=(const Node& source)
         target->SetState(from->state);
         target->kind = from->kind;
         target->closer = from->closer;
+        target->added = from->added;
         target->colorIndex = target->ColorIndex();
     }
     return *this;

@@ -27,6 +27,13 @@ constexpr std::uint8_t CloseByKind = 0;
 constexpr std::uint8_t CloseBare = 1;       // "}"
 constexpr std::uint8_t CloseSemicolon = 2;  // "};"
 
+// Marks that the analysis leaves on a block for text it added on its own, so that a later
+// re-analysis can take that text away again once the user's own text makes it unnecessary.
+// Both refer to the block's last line; whoever moves that line to another block moves them.
+constexpr std::uint8_t AddedCommentClose = 1;    // the last line ends with a "*/" it appended
+constexpr std::uint8_t AddedContinuation = 2;    // the last line is an empty line it added after
+                                                 // a final backslash
+
 // One block of the tree: its own lines and the ordered list of its sub-nodes. Ends of the
 // sibling list, and an empty sub-node list, are marked by self-links, never by null.
 class Node {
@@ -44,6 +51,7 @@ public:
     std::uint8_t state;     // StateLeaf, StateExpanded or StateCollapsed
     std::uint8_t kind;      // KindPlain to KindSwitch
     std::uint8_t closer = CloseByKind;  // how the writer closes the body
+    std::uint8_t added = 0;             // AddedCommentClose, AddedContinuation
 
     // Cached counts over this subtree, -1 when not known. Every change of the number of lines
     // or sub-nodes, or of the state, keeps them exact here and in every ancestor: it adds the

@@ -51,8 +51,8 @@ void TForm1::UpdateStatusAndCaret()
     if (!statusMessage.empty())
         StatusBar1.Panels(0).SetText(statusMessage);
     else
-        StatusBar1.Panels(0).SetText("Node: " +
-                                     (level <= 1 ? Caption() : enclosing->strings.first->text));
+        StatusBar1.Panels(0).SetText(
+            "Node: " + (level <= 1 ? Caption() : enclosing->strings.first->text.str()));
     StatusBar1.Panels(2).SetText("String: " +
                                  std::to_string(SourceLineNumber({curNode, curLine})));
     StatusBar1.Panels(4).SetText(insertMode == 1 ? "Insert" : "Overwrite");

@@ -89,7 +89,7 @@ public:
     std::uint8_t viewReady = 0;       // drawing, resizing and status updates may run; start 1
     std::uint8_t showSeparators = 0;  // dotted line above every block's first line; start 1
     std::uint8_t insertMode = 0;      // 1 Insert, 0 Overwrite; start 1
-    std::uint8_t mouseHeld = 0;       // a mouse press not yet ended by a left release; start 0
+    std::uint8_t mouseHeld = 0;       // a left press not yet ended by its release; start 0
 
     // Finding and the folds (edit/navigation.cpp, view/folds.cpp).
     LinePos foundPos;            // line of the match shown highlighted; compared, never followed

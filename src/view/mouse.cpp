@@ -9,16 +9,18 @@ namespace quillet {
 void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     (void)shift;
+    if (Form2 != nullptr)
+        Form2->SetVisible(false);
+    // The right and middle buttons place nothing. Holding the keys for them, until a left
+    // release that may never come, left the keyboard dead after a right click.
+    if (button == TMouseButton::mbRight || button == TMouseButton::mbMiddle)
+        return;
     // Keys wait until the left button is let go, so that no key moves the cursor while a
     // press is still placing it.
     mouseHeld = 1;
     // A press ends the showing of a found match, as a key does.
     EndFoundMatch();
     const int row = (y - 32) / rowHeight + 1;
-    if (Form2 != nullptr)
-        Form2->SetVisible(false);
-    if (button == TMouseButton::mbRight || button == TMouseButton::mbMiddle)
-        return;
     // Below the last row there is nothing to place the cursor on; above the first (only
     // reachable when the tool bar does not take the press) neither.
     if (row > rowCount || row < 1)

@@ -226,7 +226,7 @@ TEST(MainWindow, SearchAndViewShortcutsReachTheirCommands)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form->Window()));
     QWidget* client = form->Window().client;
     Node* f = form->document.root.firstSub->next;
-    const auto line = [&] { return form->curLine->text; };
+    const auto line = [&] { return form->curLine->text.str(); };
 
     // Ctrl+F: the bar takes the keys; Enter finds, Escape gives the keys back to the tree.
     QTest::keyClick(client, Qt::Key_F, Qt::ControlModifier);

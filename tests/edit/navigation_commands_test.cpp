@@ -71,7 +71,7 @@ protected:
 
     // The cursor's place in its line's text.
     int Place() const { return form.scrollCol + form.cursorCol - TextColumn(*form.curNode); }
-    std::string CursorText() const { return form.curLine->text; }
+    std::string CursorText() const { return form.curLine->text.str(); }
     int Number() { return form.SourceLineNumber({form.curNode, form.curLine}); }
     std::string Message() const { return form.StatusBar1.Panels(0).Text(); }
 
@@ -287,11 +287,10 @@ TEST_P(GoToLine, PutsTheCursorAtTheLinesText)
     EXPECT_EQ(Number(), c.number);
     EXPECT_EQ(Place(), 0);
     EXPECT_TRUE(CursorShown());
-    EXPECT_EQ(Message(), *c.message != '\0' ? std::string(c.message)
-                                            : "Node: " + (form.curNode->level <= 1
-                                                              ? form.Caption()
-                                                              : form.curNode->parent->strings
-                                                                    .first->text));
+    const std::string block =
+        "Node: " + (form.curNode->level <= 1 ? form.Caption()
+                                             : form.curNode->parent->strings.first->text.str());
+    EXPECT_EQ(Message(), *c.message != '\0' ? std::string(c.message) : block);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, GoToLine, ::testing::ValuesIn(goToCases),

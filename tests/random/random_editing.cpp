@@ -508,12 +508,6 @@ bool Check(TForm1& form, Fault& fault)
     return CheckLineNumber(form, fault);
 }
 
-Text Trimmed(Text text)
-{
-    Trim(text);
-    return text;
-}
-
 // The number that the status bar shows for the cursor's line is the line of the saved file
 // that holds its text (for the empty first line of a body, which is not written, the line
 // written in its place).
@@ -540,10 +534,10 @@ bool CheckLineNumber(TForm1& form, Fault& fault)
                                     std::to_string(lines.size())};
         return false;
     }
-    const Text shown = Trimmed(lines[static_cast<std::size_t>(number - 1)]);
-    Text wanted = Trimmed(line.text);
+    const Text shown(Trimmed(lines[static_cast<std::size_t>(number - 1)]));
+    Text wanted(Trimmed(line.text));
     if (&line == node.strings.first && node.count > 0 && line.text.empty())
-        wanted = line.next != &line ? Trimmed(line.next->text) : Text("{");
+        wanted = line.next != &line ? Text(Trimmed(line.next->text)) : Text("{");
     if (shown == wanted)
         return true;
     fault = {"line number", "the status bar shows line " + std::to_string(number) + " \"" +
@@ -584,7 +578,7 @@ std::string Content(const Node& root)
     ForEachLine(root, [&content](const Node& node, const StringOfNode& line) {
         if (&line == node.strings.first)
             content += std::to_string(node.level) + ":";
-        Text text = line.text;
+        Text text = line.text.str();
         TrimRight(text);
         content += text + "\n";
     });
@@ -625,7 +619,7 @@ public:
             return;
         if (step.action == Action::Key && step.a == VK_BACK && form.curNode->count > 0 &&
             form.curNode->strings.count == 1) {
-            Text text = form.curLine->text;
+            Text text = form.curLine->text.str();
             TrimRight(text);
             if (text.empty())
                 return;
@@ -688,7 +682,7 @@ public:
         if (!watched)
             return true;
         const int k = form.scrollCol + form.cursorCol - TextColumn(*form.curNode);
-        const Text& text = form.curLine->text;
+        const LineText& text = form.curLine->text;
         if (k >= 1 && k <= static_cast<int>(text.size()) &&
             text[static_cast<size_t>(k - 1)] == typed)
             return true;

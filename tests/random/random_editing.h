@@ -21,7 +21,7 @@ enum class Action : std::uint8_t {
     Key,            // FormKeyDown with the virtual-key code `a`
     Click,          // left press and release on view row `a`, view column `b`
     MarkerClick,    // left press and release on the box of the block on view row `a`
-    RightPress,     // a right press on view row `a`, view column `b`: keys wait for a left release
+    RightPress,     // a right press and release on view row `a`, view column `b`
     LeftPress,      // a left press on view row `a`, view column `b`, not yet released
     LeftRelease,    // the left button let go
     WheelDown,

@@ -174,8 +174,8 @@ int ExpectNumbersOfTheWrittenLines(const std::string& text)
             }
             const std::string shown = Trimmed(written[static_cast<std::size_t>(number - 1)]);
             if (line == node->strings.first && node->count > 0 && line->text.empty()) {
-                const std::string inItsPlace =
-                    node->strings.count > 1 ? Trimmed(line->next->text) : "{";
+                const std::string inItsPlace(
+                    node->strings.count > 1 ? Trimmed(line->next->text) : "{");
                 EXPECT_EQ(shown, inItsPlace) << "line " << number;
             } else {
                 EXPECT_EQ(shown, Trimmed(line->text)) << "line " << number;
