@@ -7,6 +7,7 @@
 // benchmark first checks once that this pair restores the document's text and rows.
 
 #include "model/rows.h"
+#include "platform/clipboard.h"
 #include "platform/keys.h"
 #include "view/form1.h"
 #include "view/row_lookup.h"
@@ -37,6 +38,14 @@ std::string MakeSource(int lines)
         ++count;
     };
     for (int unit = 0; count < lines; ++unit) {
+        if (unit == 5000) {
+            // One function of a thousand statements, for Backspace that lifts its body.
+            line("static void fill_table(void)");
+            line("{");
+            for (int j = 0; j < 1000; ++j)
+                line("    slot[" + std::to_string(j) + "] = " + std::to_string(j) + ";");
+            line("}");
+        }
         line("/* Step " + std::to_string(unit) + " of the work. */");
         line("static int step_" + std::to_string(unit) + "(int count, const char *label)");
         line("{");
@@ -275,6 +284,116 @@ void BM_BackspaceJoinsLines(benchmark::State& state)
         [&] { file.Key(VK_RETURN); });
 }
 BENCHMARK(BM_BackspaceJoinsLines)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Undo and Redo of one step: the step is made once, then every iteration takes it back
+// (timed) and makes it again (untimed), or the other way round. Each must restore the text.
+void RunHistory(benchmark::State& state, LargeFile& file, Spot spot,
+                const std::function<void()>& edit, bool timeUndo)
+{
+    if (spot.row == 0) {
+        state.SkipWithError("the row to edit is not in the file");
+        return;
+    }
+    TForm1& form = file.form;
+    file.Place(spot);
+    const std::string before = form.document.SourceText();
+    edit();
+    const std::string after = form.document.SourceText();
+    form.Undo1Click();
+    const bool undone = form.document.SourceText() == before;
+    form.Redo1Click();
+    if (!undone || form.document.SourceText() != after) {
+        state.SkipWithError("Undo and Redo do not give the texts back");
+        return;
+    }
+    for (auto _ : state) {
+        if (timeUndo) {
+            form.Undo1Click();
+            state.PauseTiming();
+            form.Redo1Click();
+            state.ResumeTiming();
+        } else {
+            state.PauseTiming();
+            form.Undo1Click();
+            state.ResumeTiming();
+            form.Redo1Click();
+        }
+    }
+    form.Undo1Click();
+    state.counters["row"] = spot.row;
+}
+
+// Arguments: where (as above); 0 times Undo, 1 times Redo.
+void BM_UndoTypedLetter(benchmark::State& state)
+{
+    LargeFile& file = File();
+    RunHistory(state, file, {StatementRow(file, state), 5}, [&] { file.Type('x'); },
+               state.range(1) == 0);
+}
+BENCHMARK(BM_UndoTypedLetter)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Enter in the middle of a statement of a loop's body.
+void BM_UndoEnterInBody(benchmark::State& state)
+{
+    LargeFile& file = File();
+    RunHistory(state, file, {PrintfRow(file, state), 3}, [&] { file.Key(VK_RETURN); },
+               state.range(1) == 0);
+}
+BENCHMARK(BM_UndoEnterInBody)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// Backspace at the start of the first statement of a function of 1,000 statements: the
+// statement joins the header and the other 999 move out of the body.
+void BM_UndoLiftOfAThousand(benchmark::State& state)
+{
+    LargeFile& file = File();
+    RunHistory(state, file, {file.FindRow(1, "slot[0] = 0;"), 0}, [&] { file.Key(VK_BACK); },
+               state.range(0) == 0);
+}
+BENCHMARK(BM_UndoLiftOfAThousand)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// What recording a step adds to the key that makes it: a typed letter with the history
+// recording (argument 1) and without (0).
+void BM_TypeLetterRecorded(benchmark::State& state)
+{
+    LargeFile& file = File();
+    file.form.history.SetEnabled(state.range(0) != 0);
+    Run(state, file, {file.FindRow(125000, "total += i * 2;"), 5}, [&] { file.Type('x'); },
+        [&] { file.Key(VK_BACK); });
+    file.form.history.SetEnabled(true);
+}
+BENCHMARK(BM_TypeLetterRecorded)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// Paste of 100,000 lines of another program's text into the middle of the 250,000-line file,
+// as one step; Undo takes it away again, untimed.
+void BM_PasteHundredThousandLines(benchmark::State& state)
+{
+    LargeFile& file = File();
+    TForm1& form = file.form;
+    const Spot spot{file.FindRow(125000, "total += i * 2;"), 0};
+    if (spot.row == 0) {
+        state.SkipWithError("the row to paste after is not in the file");
+        return;
+    }
+    SetClipboardText(MakeSource(100000));
+    const std::string before = form.document.SourceText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        file.Place(spot);
+        state.ResumeTiming();
+        form.Paste1Click();
+        state.PauseTiming();
+        form.Undo1Click();
+        state.ResumeTiming();
+    }
+    if (form.document.SourceText() != before)
+        state.SkipWithError("Undo did not take the paste away");
+    state.counters["row"] = spot.row;
+}
+BENCHMARK(BM_PasteHundredThousandLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillet

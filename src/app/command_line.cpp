@@ -7,6 +7,11 @@
 #include <ostream>
 #include <string_view>
 
+// The build passes the project's version, so that it is written in one place only.
+#ifndef QUILLET_VERSION
+#error "QUILLET_VERSION must name the program's version"
+#endif
+
 namespace quillet {
 
 namespace {
@@ -105,13 +110,15 @@ std::string UsageText()
            "\n"
            "Quillet edits C and C++ source files as a tree of blocks.\n"
            "\n"
-           "  quillet FILE             open FILE in the editor window\n"
+           "  quillet FILE             open FILE in the editor window; of several files,\n"
+           "                           the first is opened (one file at a time)\n"
            "  --format FILE...         write each FILE in Quillet's layout (braces on lines\n"
            "                           of their own, four blanks per level) to standard\n"
            "                           output, exactly as the editor would save it\n"
            "  --format -i FILE...      rewrite each FILE in that layout in place; a file is\n"
            "                           replaced only once its new text is complete\n"
            "  -h, --help               show this help\n"
+           "  --version                show the program's name and version\n"
            "\n"
            "A file whose code the layout would change (its tokens, as the compiler reads\n"
            "them) is not written: the line is reported on standard error.\n"
@@ -119,6 +126,23 @@ std::string UsageText()
            "Exit status: 0 when all went well, 1 when a file could not be read or written\n"
            "or would change its code (the other files are still done), 2 for wrong\n"
            "arguments.\n";
+}
+
+std::string VersionText()
+{
+    return std::string("quillet ") + QUILLET_VERSION + "\n";
+}
+
+std::string UnopenedFilesNotice(const CommandLine& commandLine)
+{
+    if (commandLine.action != CommandLine::Action::OpenWindow || commandLine.files.size() < 2)
+        return "";
+    const size_t others = commandLine.files.size() - 1;
+    // The count instead of the names: a file manager may hand over hundreds of them.
+    // It does not claim that the first file was opened: it may be unreadable.
+    return "Only one file is opened at a time, the first one given: " + commandLine.files[0] +
+           (others == 1 ? std::string(". The other file was not opened.")
+                        : ". The other " + std::to_string(others) + " files were not opened.");
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
@@ -134,6 +158,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
             result.action = CommandLine::Action::Help;
+            return result;
+        } else if (argument == "--version") {
+            result.action = CommandLine::Action::Version;
             return result;
         } else if (argument == "--format") {
             format = true;
@@ -153,9 +180,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         result.mistake = "--format needs at least one file";
     } else if (format) {
         result.action = inPlace ? CommandLine::Action::FormatInPlace : CommandLine::Action::Format;
-    } else if (result.files.size() > 1) {
-        result.action = CommandLine::Action::Mistake;
-        result.mistake = "the editor opens one file at a time";
     }
     return result;
 }
@@ -165,6 +189,10 @@ int RunCommandLine(const CommandLine& commandLine, std::ostream& out, std::ostre
     switch (commandLine.action) {
     case CommandLine::Action::Help:
         out << UsageText();
+        out.flush();
+        return out ? 0 : 1;
+    case CommandLine::Action::Version:
+        out << VersionText();
         out.flush();
         return out ? 0 : 1;
     case CommandLine::Action::Mistake:

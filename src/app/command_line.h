@@ -13,10 +13,11 @@ struct CommandLine {
         Format,         // write each file's canonical layout to standard output
         FormatInPlace,  // rewrite each file in its canonical layout
         Help,           // explain the options
+        Version,        // tell the program's name and version
         Mistake,        // the arguments make no sense; `mistake` says why
     };
     Action action = Action::OpenWindow;
-    std::vector<std::string> files;  // the file arguments, in order
+    std::vector<std::string> files;  // the file arguments, in order; the window opens the first
     std::string mistake;             // what is wrong with the arguments
 };
 
@@ -30,5 +31,13 @@ int RunCommandLine(const CommandLine& commandLine, std::ostream& out, std::ostre
 
 // The text of --help.
 std::string UsageText();
+
+// The text of --version: the program's name and version.
+std::string VersionText();
+
+// What the window tells the user at its start about the files it did not open: a file
+// manager may hand several files to the editor, which opens only the first. Empty when there
+// is nothing to tell.
+std::string UnopenedFilesNotice(const CommandLine& commandLine);
 
 }  // namespace quillet

@@ -5,12 +5,23 @@
 #include "platform/application.h"
 #include "platform/cp1251.h"
 #include "platform/dialogs.h"
+#include "platform/icon.h"
 #include "view/form1.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
+// The build passes the name that the installed desktop entry and icon carry.
+#ifndef QUILLET_APP_ID
+#error "QUILLET_APP_ID must name the desktop entry"
+#endif
+
 namespace quillet {
+
+const char* ApplicationId()
+{
+    return QUILLET_APP_ID;
+}
 
 void ShowFatalAndAbort(const std::string& message)
 {
@@ -19,19 +30,25 @@ void ShowFatalAndAbort(const std::string& message)
     std::abort();
 }
 
-int RunEditor(int& argc, char** argv, const std::string& fileName)
+int RunEditor(int& argc, char** argv, const std::string& fileName, const std::string& notice)
 {
     const FatalHandler previousHandler = SetFatalHandler(ShowFatalAndAbort);
     {
         TApplication Application(argc, argv);
         try {
             Application.Initialize();
+            SetApplicationIcon(ApplicationId());
             Application.CreateForm<TForm1>(Form1);
             Application.CreateForm<TForm2>(Form2);
             if (!fileName.empty()) {
                 // Shown first, so that what opening the file says comes after the file.
                 Form1->Show();
                 Form1->OpenFile(fileName);
+            }
+            if (!notice.empty()) {
+                // Over the window, so that it is clear which program speaks.
+                Form1->Show();
+                ShowMessage(Cp1251FromUtf8(notice));
             }
             Application.Run();
         } catch (const std::exception& error) {

@@ -5,8 +5,14 @@
 namespace quillet {
 
 // Runs the editor until its window closes: an empty document, or `fileName` opened as the
-// Open command opens it when it is not empty. Returns the program's exit code.
-int RunEditor(int& argc, char** argv, const std::string& fileName);
+// Open command opens it when it is not empty. A `notice` that is not empty (UTF-8) is shown
+// in a message box once the window is on the screen. Returns the program's exit code.
+int RunEditor(int& argc, char** argv, const std::string& fileName,
+              const std::string& notice = "");
+
+// The name under which the desktop knows the program: its desktop entry, its icon and its
+// AppStream metadata carry it.
+const char* ApplicationId();
 
 // What the editor does on a failed integrity check: shows the message, then ends the
 // process at once, without saving anything that might be damaged.

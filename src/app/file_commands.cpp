@@ -46,8 +46,11 @@ bool TForm1::SaveDocument()
     // Only a file really written ends the changes: after a failed save the next New, Open or
     // Exit must still ask.
     const bool failed = document.SaveToFile(fileName);
-    if (!failed)
+    if (!failed) {
         modified = 0;
+        history.MarkSaved();
+        documentFile = IdentifyFile(fileName);
+    }
     return failed;
 }
 
@@ -55,17 +58,25 @@ bool TForm1::NewDocument()
 {
     if (AskSaveChanges())
         return true;
+    RememberFolds();
+    documentFile = {};
+    DropFoundMatch();
     viewReady = 0;
     SetCaption(NewDocumentName);
     fileName = Caption();
     modified = 0;
+    selectionAnchor = nullptr;
+    // The new document starts with an empty history; what the old one kept goes with it.
+    history.Clear();
     Node& root = document.root;
     root.ClearSubNodes();
+    document.ReleaseStorage();
     root.strings.ClearStrings();
     root.strings.first->text = NewDocumentName;
     root.AddAfterSubNode();
     root.SetState(StateExpanded);
     ResetView();
+    UpdateEditMenu();
     viewReady = 1;
     DrawView();
     return false;
@@ -84,6 +95,7 @@ bool TForm1::OpenFile(const std::string& path)
 {
     const std::string previousName = fileName;
     const std::string previousCaption = Caption();
+    RememberFolds();
     viewReady = 0;
     fileName = path;
     const std::string name = DisplayName(fileName);
@@ -105,7 +117,13 @@ bool TForm1::OpenFile(const std::string& path)
     document.root.strings.first->text = name;
     loadingMode = false;
     modified = 0;
+    selectionAnchor = nullptr;
+    history.Clear();
+    documentFile = IdentifyFile(fileName);
+    DropFoundMatch();
     ResetView();
+    RecallFolds();
+    UpdateEditMenu();
     viewReady = 1;
     DrawView();
     // The file is open either way; the user learns before editing what a save would do.
@@ -169,6 +187,8 @@ void TForm1::FormCloseQuery(bool& canClose)
 {
     if (AskSaveChanges())
         canClose = false;
+    else
+        RememberFolds();
 }
 
 void TForm1::About1Click()

@@ -3,8 +3,10 @@
 #include "model/analyse.h"
 #include "model/conditionals.h"
 #include "model/scanner.h"
+#include "model/tree_journal.h"
 #include "model/tree_observer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,8 +26,9 @@ void PrintMessage(const std::string& message)
     std::fprintf(stderr, "%s\n", message.c_str());
 }
 
-// Reads the whole file, so that a file that fails half way leaves the document untouched.
-bool ReadWholeFile(const std::string& fileName, std::string& bytes)
+// Reads the whole file into `store`, so that a file that fails half way leaves the document
+// untouched; `bytes` and `size` say where they lie.
+bool ReadWholeFile(const std::string& fileName, TextArena& store, char*& bytes, size_t& size)
 {
     int file = open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (file < 0)
@@ -35,11 +38,18 @@ bool ReadWholeFile(const std::string& fileName, std::string& bytes)
         close(file);
         return false;
     }
-    if (status.st_size > 0)
-        bytes.reserve(static_cast<size_t>(status.st_size));
-    char buffer[65536];
+    // One more byte than the file has tells whether it grew meanwhile.
+    size_t capacity = static_cast<size_t>(std::max<off_t>(status.st_size, 0)) + 1;
+    char* buffer = store.AllocateBlock(capacity);
+    size = 0;
     for (;;) {
-        ssize_t got = read(file, buffer, sizeof buffer);
+        if (size == capacity) {
+            char* larger = store.AllocateBlock(2 * capacity);
+            std::memcpy(larger, buffer, size);
+            buffer = larger;
+            capacity *= 2;
+        }
+        ssize_t got = read(file, buffer + size, capacity - size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
@@ -48,34 +58,36 @@ bool ReadWholeFile(const std::string& fileName, std::string& bytes)
         }
         if (got == 0)
             break;
-        bytes.append(buffer, static_cast<size_t>(got));
+        size += static_cast<size_t>(got);
     }
     close(file);
+    bytes = buffer;
     return true;
 }
 
-// Fills `lines`, which holds one empty line, with the lines of `bytes`. A line ends at LF, and
-// a CR right before the LF goes with it; the text after the last LF is one more line, even
-// when it is empty. A last line without its line end is read as if it had one, because
-// saving writes one: the analysis of what was read and of what was saved must agree.
-// Returns whether the first line end was CR LF.
-bool SplitLines(const std::string& bytes, StringsOfNode& lines)
+// Fills `lines`, which holds one empty line, with the lines of `bytes`, which the document
+// keeps: the lines show them where they lie. A line ends at LF, and a CR right before the LF
+// goes with it; the text after the last LF is one more line, even when it is empty. A last
+// line without its line end is read as if it had one, because saving writes one: the
+// analysis of what was read and of what was saved must agree. Returns whether the first line
+// end was CR LF.
+bool SplitLines(std::string_view bytes, StringsOfNode& lines)
 {
     bool crLf = false;
     bool firstLine = true;
     size_t start = 0;
     for (;;) {
         size_t end = bytes.find('\n', start);
-        size_t textEnd = end == std::string::npos ? bytes.size() : end;
-        if (end != std::string::npos && textEnd > start && bytes[textEnd - 1] == '\r') {
+        size_t textEnd = end == std::string_view::npos ? bytes.size() : end;
+        if (end != std::string_view::npos && textEnd > start && bytes[textEnd - 1] == '\r') {
             --textEnd;
             if (firstLine)
                 crLf = true;
         }
         if (!firstLine)
             lines.AddAfterString();
-        lines.current->text.assign(bytes, start, textEnd - start);
-        if (end == std::string::npos) {
+        lines.current->text.Share(bytes.substr(start, textEnd - start));
+        if (end == std::string_view::npos) {
             if (start < bytes.size())
                 lines.AddAfterString();
             return crLf;
@@ -90,7 +102,7 @@ bool SplitLines(const std::string& bytes, StringsOfNode& lines)
 // backslash continues. Read as the scanner reads: literals in directives are not looked for.
 enum class Carry { Code, Comment, Literal, Directive };
 
-bool EndsWithOddBackslashes(const Text& text)
+bool EndsWithOddBackslashes(std::string_view text)
 {
     size_t count = 0;
     while (count < text.size() && text[text.size() - 1 - count] == '\\')
@@ -98,7 +110,7 @@ bool EndsWithOddBackslashes(const Text& text)
     return count % 2 == 1;
 }
 
-bool IsDirective(const Text& text)
+bool IsDirective(std::string_view text)
 {
     for (char c : text) {
         if (!IsBlank(c))
@@ -107,7 +119,7 @@ bool IsDirective(const Text& text)
     return false;
 }
 
-Carry CarryAfter(const Text& text, Carry carry, char& quote)
+Carry CarryAfter(std::string_view text, Carry carry, char& quote)
 {
     if (carry == Carry::Directive || (carry == Carry::Code && IsDirective(text)))
         return !text.empty() && text.back() == '\\' ? Carry::Directive : Carry::Code;
@@ -153,11 +165,11 @@ Carry CarryAfter(const Text& text, Carry carry, char& quote)
 // few hundred kilobytes); code is not nested this deep by hand.
 constexpr int DeepestIndentedLevel = 32;
 
-std::string Indentation(const Node& node)
+// Four blanks for each level below the top.
+std::string Indentation(int depth)
 {
-    const int depth = node.level - 1 < DeepestIndentedLevel ? node.level - 1
-                                                            : DeepestIndentedLevel;
-    return std::string(static_cast<size_t>(4 * depth), ' ');
+    depth = std::min(depth, DeepestIndentedLevel);
+    return std::string(static_cast<size_t>(4 * std::max(depth, 0)), ' ');
 }
 
 std::string ErrorText(int error)
@@ -227,7 +239,7 @@ private:
 // Tells the scanner the marks that stand for the braces kept as text, for one scope.
 class MarksInUse {
 public:
-    MarksInUse(int open, int close)
+    explicit MarksInUse(int open, int close)
     {
         inertOpenBrace = open;
         inertCloseBrace = close;
@@ -237,16 +249,59 @@ public:
     MarksInUse& operator=(const MarksInUse&) = delete;
 };
 
-void PutMarks(std::string& bytes, const std::vector<size_t>& offsets, int open, int close)
+// Characters that the analysis makes anew come from the document's storage, in large blocks.
+class ArenaScope {
+public:
+    explicit ArenaScope(TextArena* arena) : saved(SetLoadArena(arena)) {}
+    ~ArenaScope() { SetLoadArena(saved); }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+private:
+    TextArena* saved;
+};
+
+// Replaces the sub-nodes of `top` with the analysed lines of `bytes`, in which the bytes
+// `openMark` and `closeMark` (-1: none) stand for braces that stay text. Returns whether the
+// first line end was CR LF.
+bool AnalyseLines(Node& top, std::string_view bytes, int openMark, int closeMark)
 {
-    for (size_t offset : offsets)
-        bytes[offset] = static_cast<char>(bytes[offset] == '{' ? open : close);
+    top.ClearSubNodes();
+    top.AddAfterSubNode();
+    top.SetState(StateExpanded);
+    const bool crLf = SplitLines(bytes, top.firstSub->strings);
+    MarksInUse inUse(openMark, closeMark);
+    levelFloor = 1;
+    Analyse(*top.firstSub);
+    return crLf;
 }
 
-void TakeMarksOut(std::string& bytes, const std::vector<size_t>& offsets, int open)
+// AnalyseLines for the whole text of a file, which lies in the document's storage, the lines
+// showing it where it lies. Where its braces do not pair up by themselves, conditional
+// compilation may be why: then the braces it leaves without a partner stay text, and the text
+// is analysed again with them.
+bool AnalyseFile(Node& top, char* bytes, size_t size)
 {
-    for (size_t offset : offsets)
-        bytes[offset] = static_cast<unsigned char>(bytes[offset]) == open ? '{' : '}';
+    const std::string_view text(bytes, size);
+    blankedCloseBraces = 0;
+    const bool crLf = AnalyseLines(top, text, -1, -1);
+    // Saving writes a closing brace for a body still open at the end.
+    const bool repaired = blankedCloseBraces > 0 || top.lastSub->count > 0;
+    if (!repaired)
+        return crLf;
+    const std::vector<size_t> inert = InertBraces(text);
+    int openMark = -1;
+    int closeMark = -1;
+    if (inert.empty() || !FindInertBraceMarks(text, openMark, closeMark))
+        return crLf;
+    for (size_t offset : inert)
+        bytes[offset] = static_cast<char>(bytes[offset] == '{' ? openMark : closeMark);
+    AnalyseLines(top, text, openMark, closeMark);
+    // The lines with such braces take characters of their own; the text is as read again.
+    RestoreInertBraces(top, openMark, closeMark);
+    for (size_t offset : inert)
+        bytes[offset] = static_cast<unsigned char>(bytes[offset]) == openMark ? '{' : '}';
+    return crLf;
 }
 
 mode_t CurrentUmask()
@@ -269,67 +324,79 @@ Quillet::Quillet() : showMessage(PrintMessage)
 
 bool Quillet::LoadFromFile(const std::string& fileName)
 {
-    std::string bytes;
-    if (!ReadWholeFile(fileName, bytes)) {
+    auto incoming = std::make_unique<TextArena>();
+    char* bytes = nullptr;
+    size_t size = 0;
+    if (!ReadWholeFile(fileName, *incoming, bytes, size)) {
         showMessage("Can't open file: " + fileName);
         return true;
     }
-    LoadFromBytes(std::move(bytes));
+    Load(std::move(incoming), bytes, size);
     return false;
 }
 
-void Quillet::LoadFromBytes(std::string bytes)
+void Quillet::LoadFromBytes(std::string_view bytes)
+{
+    auto incoming = std::make_unique<TextArena>();
+    char* kept = incoming->AllocateBlock(std::max<size_t>(bytes.size(), 1));
+    if (!bytes.empty())
+        std::memcpy(kept, bytes.data(), bytes.size());
+    Load(std::move(incoming), kept, bytes.size());
+}
+
+void Quillet::Load(std::unique_ptr<TextArena> incoming, char* bytes, size_t size)
 {
     // Every block and line of the old tree goes: the caller puts the view's stored
     // positions on the new tree afterwards, so nobody needs to hear of each step.
     ObserverPause pause;
-    loadedText = std::move(bytes);
-    blankedCloseBraces = 0;
-    Build(std::nullopt);
-    // Where the braces do not pair up by themselves, conditional compilation may be why:
-    // then the braces it leaves without a partner stay text, and the file is read again.
-    // Saving writes a closing brace for a body still open at the end.
-    const bool repaired = blankedCloseBraces > 0 || root.lastSub->count > 0;
-    if (!repaired)
-        return;
-    const std::vector<size_t> inert = InertBraces(loadedText);
-    int openMark = -1;
-    int closeMark = -1;
-    if (inert.empty() || !FindInertBraceMarks(loadedText, openMark, closeMark))
-        return;
-    PutMarks(loadedText, inert, openMark, closeMark);
-    Build(InertMarks{openMark, closeMark, &inert});
+    root.ClearSubNodes();
+    // Nothing shows the old storage any more.
+    store = std::move(incoming);
+    loadedText = std::string_view(bytes, size);
+    ArenaScope arena(store.get());
+    crLfLineEnds = AnalyseFile(root, bytes, size);
+    workNode = root.firstSub;
 }
 
-void Quillet::Build(std::optional<InertMarks> marks)
+size_t Quillet::StorageBytes() const
 {
-    root.ClearSubNodes();
-    root.AddAfterSubNode();
-    root.SetState(StateExpanded);
-    workNode = root.curSub;
-    crLfLineEnds = SplitLines(loadedText, workNode->strings);
-    // The marks stand for the braces that stay text while the analysis runs.
-    if (marks)
-        TakeMarksOut(loadedText, *marks->offsets, marks->open);
-    levelFloor = 1;
-    {
-        MarksInUse inUse(marks ? marks->open : -1, marks ? marks->close : -1);
-        Analyse(*root.firstSub);
-    }
-    if (marks)
-        RestoreInertBraces(root, marks->open, marks->close);
-    workNode = root.firstSub;
+    return store ? store->Bytes() : 0;
+}
+
+void Quillet::ReleaseStorage()
+{
+    loadedText = {};
+    store.reset();
 }
 
 bool Quillet::WriteSource(const SourceSink& sink)
 {
+    if (root.count == 0)
+        return true;
+    return WriteBlocks(*root.firstSub, *root.lastSub, crLfLineEnds ? "\r\n" : "\n", sink);
+}
+
+std::string Quillet::BlocksText(Node& first, Node& last)
+{
+    std::string text;
+    WriteBlocks(first, last, "\n", [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const SourceSink& sink)
+{
     // The text goes out in pieces of about this size: a whole copy of a large file's text
     // would double what saving it takes.
     constexpr size_t PieceSize = 1 << 20;
-    const char* lineEnd = crLfLineEnds ? "\r\n" : "\n";
+    // The blocks are written as if the first were at the top level.
+    const int base = first.level;
+    auto indentation = [base](const Node& node) {
+        return Indentation(node.level - base);
+    };
     std::string out;
-    if (root.count == 0)
-        return true;
     // Hands out a full piece; false when the sink stopped the writing.
     auto handOut = [&] {
         if (out.size() < PieceSize)
@@ -339,7 +406,7 @@ bool Quillet::WriteSource(const SourceSink& sink)
         out.clear();
         return true;
     };
-    workNode = root.firstSub;
+    workNode = &first;
     for (;;) {
         if (!handOut())
             return false;
@@ -350,13 +417,13 @@ bool Quillet::WriteSource(const SourceSink& sink)
         // nothing, so that saving what was loaded gives the same bytes again; unless a final
         // backslash continues into it, when it is a line of its own.
         const bool endsDocument = &node == root.lastSub && node.level == 1 && !hasBody;
-        const std::string indentation = Indentation(node);
+        const std::string indent = indentation(node);
         Carry carry = Carry::Code;
         char quote = '"';
         int number = 1;
         for (const StringOfNode* line = node.strings.first;; line = line->next, ++number) {
-            const bool last = line->next == line;
-            if (last && endsDocument && line->text.empty() &&
+            const bool lastLine = line->next == line;
+            if (lastLine && endsDocument && line->text.empty() &&
                 (line->prev == line || line->prev->text.empty() ||
                  line->prev->text.back() != '\\'))
                 break;
@@ -364,11 +431,11 @@ bool Quillet::WriteSource(const SourceSink& sink)
                 // A line that continues a literal is the literal's text: indenting it would
                 // change the string.
                 if (carry != Carry::Literal)
-                    out += indentation;
+                    out += indent;
                 out += line->text;
                 out += lineEnd;
             }
-            if (last)
+            if (lastLine)
                 break;
             // A block of many lines (a long comment) goes out in pieces too.
             if (!handOut())
@@ -376,28 +443,58 @@ bool Quillet::WriteSource(const SourceSink& sink)
             carry = CarryAfter(line->text, carry, quote);
         }
         if (hasBody) {
-            out += indentation;
+            out += indent;
             out += '{';
             out += lineEnd;
             workNode = node.firstSub;
             continue;
         }
         for (;;) {
+            if (workNode->level <= base) {
+                if (workNode == &last || workNode->next == workNode)
+                    return out.empty() || sink(out);
+                workNode = workNode->next;
+                break;
+            }
             if (workNode->next != workNode) {
                 workNode = workNode->next;
                 break;
             }
-            if (workNode->level <= 1)
-                return out.empty() || sink(out);
             // A deep nest closes many bodies in a row.
             if (!handOut())
                 return false;
             workNode = workNode->parent;
-            out += Indentation(*workNode);
+            out += indentation(*workNode);
             out += workNode->ClosesBare() ? "}" : "};";
             out += lineEnd;
         }
     }
+}
+
+std::unique_ptr<Node> Quillet::AnalyseText(std::string_view bytes)
+{
+    // Nothing of this is an edit of the document, and nobody keeps positions in it.
+    ObserverPause pause;
+    TreeJournal* const journal = SetTreeJournal(nullptr);
+    TextWatcher* const watcher = SetTextWatcher(nullptr);
+    if (!store)
+        store = std::make_unique<TextArena>();
+    const std::string_view kept = store->Keep(bytes);
+    auto top = std::make_unique<Node>();
+    top->AddAfterSubNode();
+    top->SetState(StateExpanded);
+    SplitLines(kept, top->firstSub->strings);
+    {
+        ArenaScope arena(store.get());
+        const bool wasLoading = loadingMode;
+        loadingMode = true;
+        levelFloor = 1;
+        Analyse(*top->firstSub);
+        loadingMode = wasLoading;
+    }
+    SetTextWatcher(watcher);
+    SetTreeJournal(journal);
+    return top;
 }
 
 std::string Quillet::SourceText()

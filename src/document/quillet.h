@@ -1,12 +1,12 @@
 #pragma once
 
+#include "model/line_text.h"
 #include "model/node.h"
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillet {
 
@@ -25,7 +25,7 @@ public:
     Node* workNode = nullptr;    // the loader's block and the writer's walking position
     bool crLfLineEnds = false;   // the file's first line end was CR LF; lines are written so
     MessageFunction showMessage; // how the document reports a file that fails it
-    std::string loadedText;      // the bytes that the last load read, to compare saves with
+    std::string_view loadedText; // the bytes that the last load read, kept in the storage
 
     Quillet();
     Quillet(const Quillet&) = delete;
@@ -36,9 +36,14 @@ public:
     // `loadingMode` is on, which the caller sets.
     bool LoadFromFile(const std::string& fileName);
 
-    // Replaces the tree with the analysed lines of `bytes`, the whole content of a file;
-    // LoadFromFile reads the file and hands its bytes here. The bytes stay in loadedText.
-    void LoadFromBytes(std::string bytes);
+    // Replaces the tree with the analysed lines of `bytes`, the whole content of a file.
+    void LoadFromBytes(std::string_view bytes);
+
+    // What the storage of the lines' characters holds, in bytes.
+    size_t StorageBytes() const;
+    // Frees that storage, and with it loadedText. Only once no line shows it any more: the
+    // tree has been cleared and nothing else keeps lines of it.
+    void ReleaseStorage();
 
     // The tree as source text, exactly the bytes that SaveToFile writes.
     std::string SourceText();
@@ -47,21 +52,28 @@ public:
     // when the sink stopped it.
     bool WriteSource(const SourceSink& sink);
 
+    // The sibling blocks from `first` to `last` with their sub-blocks, as saving writes them,
+    // indented as if `first` were a top-level block, each line ended by LF.
+    std::string BlocksText(Node& first, Node& last);
+
+    // Analyses `bytes` as opening a file analyses it, into the sub-nodes of a new tree of its
+    // own (its top is a level-0 node), whose lines keep their characters in the document's
+    // storage: its blocks can be moved into the document. Not an edit: nothing is recorded.
+    std::unique_ptr<Node> AnalyseText(std::string_view bytes);
+
     // Writes SourceText() to the file without ever leaving it half written: a temporary file
     // beside it is written, synced and renamed over it. True when it failed; then the file is
     // as it was and a message with the reason has been shown.
     bool SaveToFile(const std::string& fileName);
 
 private:
-    // Bytes that stand for the braces at `offsets` of loadedText while it is analysed.
-    struct InertMarks {
-        int open;
-        int close;
-        const std::vector<size_t>* offsets;
-    };
-    // Replaces the tree with the analysed lines of loadedText, which holds `marks` if any
-    // (they are taken out of it again).
-    void Build(std::optional<InertMarks> marks);
+    // `bytes`, the whole file, lie in `incoming`, which becomes the storage.
+    void Load(std::unique_ptr<TextArena> incoming, char* bytes, size_t size);
+    bool WriteBlocks(Node& first, Node& last, const char* lineEnd, const SourceSink& sink);
+
+    // The bytes of the file read last, which its lines show where they lie, and the
+    // characters the analysis made anew while it read them.
+    std::unique_ptr<TextArena> store;
 };
 
 }  // namespace quillet

@@ -10,10 +10,19 @@ namespace quillet {
 
 void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
 {
-    // Modifiers change nothing: Shift+Up is Up.
-    (void)shift;
     if (mouseHeld == 1)
         return;
+    // A found match shows until the next key.
+    EndFoundMatch();
+    // Shift+Up and Shift+Down move as Up and Down do, and select the blocks passed over; any
+    // other key ends the selection, but a modifier pressed on its own does not.
+    const bool selecting = (shift & ssShift) != 0 && (key == VK_UP || key == VK_DOWN);
+    if (selecting) {
+        if (selectionAnchor == nullptr)
+            selectionAnchor = curNode;
+    } else if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) {
+        EndSelection();
+    }
     const int col = scrollCol + cursorCol;
     const int e = TextColumn(*curNode);
     if (key == VK_INSERT) {
@@ -25,9 +34,14 @@ void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
         (cursorRow < topRow || cursorRow > bottomRow || cursorCol > colCapacity ||
          cursorCol < 0)) {
         // The first key after the view left the cursor only brings it back.
+        history.BreakGroup();
         BringIntoView(col, e);
         return;
     }
+    // A key that moves the cursor ends a run of typing or deleting.
+    if (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT || key == VK_HOME ||
+        key == VK_END)
+        history.BreakGroup();
     const int columnLevel = ColumnLevel();
     switch (key) {
     case VK_UP:
@@ -65,6 +79,11 @@ void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
         break;
     default:
         break;
+    }
+    if (selecting) {
+        // The highlight follows the cursor.
+        DrawView();
+        RefreshCaret();
     }
 }
 
@@ -284,8 +303,11 @@ void TForm1::KeyHome(int e)
 void TForm1::KeyEnd(int e)
 {
     // Trailing blanks are not part of the text the cursor goes to the end of. Taking them
-    // away does not count as a change of the document.
+    // away does not count as a change of the document; the next step takes them with it.
+    if (TrimmedRight(curLine->text).size() != curLine->text.size())
+        history.NoteTrim(*curNode, *curLine);
     TrimRight(curLine->text);
+    curNode->RefreshFirstLine();
     cursorCol = e + static_cast<int>(curLine->text.size()) - scrollCol;
     if (cursorCol > colCapacity) {
         scrollCol += cursorCol - colCapacity;

@@ -2,9 +2,14 @@
 
 #include "view/form1.h"
 
+#include "edit/edit_scope.h"
+#include "edit/step_scope.h"
+
 #include "model/analyse.h"
 #include "model/position_keeper.h"
 #include "model/reanalyse.h"
+#include "model/tree_journal.h"
+
 
 namespace quillet {
 
@@ -17,58 +22,38 @@ Text Blanks(int count)
 
 // The first `count` characters of `text` (all of it when it is shorter, none when `count`
 // is not positive).
-Text Head(const Text& text, int count)
+Text Head(std::string_view text, int count)
 {
     if (count <= 0)
         return Text();
-    return text.substr(0, static_cast<size_t>(count));
+    return Text(text.substr(0, static_cast<size_t>(count)));
 }
 
 // The characters from 1-based position `position` on; empty past the end.
-Text From(const Text& text, int position)
+Text From(std::string_view text, int position)
 {
     if (position < 1 || position > static_cast<int>(text.size()))
         return Text();
-    return text.substr(static_cast<size_t>(position - 1));
+    return Text(text.substr(static_cast<size_t>(position - 1)));
 }
 
-// The length of the line's text after trimming it; an empty text stays as it is.
-int TrimmedLength(StringOfNode& line)
+// The length of the line's text after trimming it; an empty text stays as it is. `line` is
+// one of `node`'s.
+int TrimmedLength(Node& node, StringOfNode& line)
 {
-    if (!line.text.empty())
+    if (!line.text.empty()) {
         TrimRight(line.text);
+        node.RefreshFirstLine();
+    }
     return static_cast<int>(line.text.size());
 }
 
 }  // namespace
 
-// Every stored position of the window (the cursor, the first and last visible rows, the rows
-// on screen) is kept on an existing row while one editing key changes the tree: a deleted
-// line or block moves what names it to the row above. Before anything is drawn, the row
-// numbers are taken again from the positions, so that they agree with the tree even where
-// the edit added or removed rows above the first visible one.
-class TForm1::EditScope {
-public:
-    explicit EditScope(TForm1& form) : form(form)
-    {
-        keeper.Track(form.curNode, form.curLine);
-        keeper.Track(form.topPos);
-        keeper.Track(form.bottomPos);
-        for (size_t i = 1; i < form.rowTable.size(); ++i)
-            keeper.Track(form.rowTable[i]);
-    }
-
-    void Settle()
-    {
-        keeper.Settle(form.document.root);
-        form.topRow = RowNumber(form.topPos);
-        form.cursorRow = RowNumber({form.curNode, form.curLine});
-    }
-
-private:
-    TForm1& form;
-    PositionKeeper keeper;
-};
+CursorPlace TForm1::CursorHere() const
+{
+    return {curNode, curLine, scrollCol + cursorCol};
+}
 
 void TForm1::FinishEdit(EditScope& scope, int floor)
 {
@@ -84,21 +69,27 @@ void TForm1::FormKeyPress(char& key)
 {
     if (mouseHeld == 1)
         return;
+    EndFoundMatch();
     // Backspace and Enter are FormKeyDown's; Escape does nothing.
     if (key == '\b' || key == '\r' || key == 27)
         return;
+    EndSelection();
+    StepScope step(*this, EditKind::Typing, key);
     modified = 1;
     const int col = scrollCol + cursorCol;
     const int e = TextColumn(*curNode);
     const int k = col - e;
-    Text& text = curLine->text;
-    const int len = TrimmedLength(*curLine);
+    LineText& text = curLine->text;
+    const int len = TrimmedLength(*curNode, *curLine);
     Text left = Head(text, k);
     Text right = From(text, k + 1);
     if (k > len)
         left += Blanks(k - len);
-    if (col < e)
-        return;  // the margin takes no text; the trimming stays
+    if (col < e) {
+        // The margin takes no text; the trimming stays.
+        step.EditedNothing();
+        return;
+    }
     if (insertMode == 0 && !right.empty())
         right.erase(0, 1);
     text = left + key + right;
@@ -115,11 +106,14 @@ void TForm1::FormKeyPress(char& key)
 void TForm1::KeyDelete(int col, int e, int /*columnLevel*/)
 {
     modified = 1;
-    if (col < e)
+    if (col < e) {
+        history.BreakGroup();
         return;
+    }
+    StepScope step(*this, EditKind::Delete);
     EditScope scope(*this);
     const int k = col - e;
-    int len = TrimmedLength(*curLine);
+    int len = TrimmedLength(*curNode, *curLine);
     if (col == e && len == 1) {
         // Deleting the only character leaves an empty line, which then goes as well.
         curLine->text.clear();
@@ -141,7 +135,8 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
     if (curLine != lines.last) {
         // Join the next line; its text starts in the cursor's column.
         StringOfNode* next = curLine->next;
-        curLine->text += pad + next->text;
+        curLine->text += pad;
+        curLine->text += next->text;
         lines.current = next;
         lines.DeleteString();
         return;
@@ -153,9 +148,11 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
     // by the cursor's line.
     Node* next = curNode->next;
     const std::uint8_t state = next->state;
+    NoteFields(*curNode);
     lines.TakeAllFrom(next->strings);
     StringOfNode* taken = curLine->next;
-    curLine->text = pad + taken->text;
+    curLine->text = taken->text;
+    curLine->text.insert(0, pad);
     lines.current = taken;
     lines.DeleteString();
     if (next->count != 0)
@@ -163,6 +160,7 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
     curNode->SetState(state);
     curNode->kind = next->kind;
     curNode->closer = next->closer;
+    curNode->added = next->added;
     curNode->colorIndex = curNode->ColorIndex();
     Node* parent = curNode->parent;
     parent->curSub = next;
@@ -173,12 +171,16 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
 
 void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
 {
-    if (col < e)
+    if (col < e) {
+        history.BreakGroup();
         return;
+    }
+    StepScope step(*this, EditKind::Backspace);
     const int k = col - e;
-    const int len = TrimmedLength(*curLine);
+    const int len = TrimmedLength(*curNode, *curLine);
     if (col > e + len) {
         // Beyond the end of the text Backspace only steps left.
+        step.EditedNothing();
         --cursorCol;
         RefreshCaret();
         return;
@@ -191,6 +193,7 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
         curLine->text = Head(curLine->text, k - 1) + right;
         --cursorCol;
     } else if (!BackspaceAtLineStart(e, len)) {
+        step.EditedNothing();
         return;
     }
     if (cursorCol < 0) {
@@ -227,6 +230,10 @@ bool TForm1::BackspaceAtLineStart(int e, int len)
         return true;
     }
     if (curNode->prev == curNode && curNode->level > 1) {
+        // An empty first block goes as any empty block does: lifting it would move the rest
+        // of the body out of its parent, so that Enter and Backspace took a body apart.
+        if (len == 0 && lines.count == 1 && curNode->count == 0)
+            return DeleteEmptyBlock();
         LiftIntoParent();
         return true;
     }
@@ -250,6 +257,8 @@ void TForm1::LiftIntoParent()
     // Its lines follow the parent's lines, and its sub-blocks take its place.
     parent->strings.current = parent->strings.last;
     parent->strings.TakeAllFrom(first->strings);
+    NoteFields(*parent);
+    parent->added = first->added;
     const bool hadBody = first->count != 0;
     while (first->count != 0) {
         first->curSub = first->lastSub;
@@ -299,10 +308,11 @@ bool TForm1::DeleteEmptyBlock()
 
 void TForm1::KeyEnter(int col, int e, int columnLevel)
 {
+    StepScope step(*this, EditKind::Other);
     modified = 1;
     EditScope scope(*this);
     const int k = col - e;
-    const int len = TrimmedLength(*curLine);
+    const int len = TrimmedLength(*curNode, *curLine);
     StringsOfNode& lines = curNode->strings;
     if (col < e) {
         // In the margin: a new block after the cursor's ancestor of the column's level.

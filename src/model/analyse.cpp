@@ -2,6 +2,7 @@
 
 #include "model/integrity.h"
 #include "model/scanner.h"
+#include "model/tree_journal.h"
 
 #include <algorithm>
 #include <vector>
@@ -72,7 +73,7 @@ void AppendEmptyLine(StringsOfNode& lines)
 }
 
 // Text after the 1-based column `column`.
-Text After(const Text& text, int column)
+std::string_view After(std::string_view text, int column)
 {
     return text.substr(static_cast<size_t>(column));
 }
@@ -95,9 +96,7 @@ std::uint8_t TakeCloser(StringsOfNode& rest)
             line->text.erase(position, 1);
             // A line that held only the ";" goes with it, as the statement ";" would have
             // gone; an empty first line is dealt with by the caller.
-            Text left = line->text;
-            TrimRight(left);
-            if (left.empty() && line != rest.first)
+            if (TrimmedRight(line->text).empty() && line != rest.first)
                 DeleteLine(rest, line);
             return CloseSemicolon;
         }
@@ -122,9 +121,7 @@ bool IsBlankLeaf(const Node& node)
 // after the "}". It gets there when a stray "}" between the two has been blanked out.
 void TakeStraySemicolon(Node& parent, Node* statement)
 {
-    Text text = statement->strings.first->text;
-    Trim(text);
-    if (statement->strings.count != 1 || text != ";")
+    if (statement->strings.count != 1 || Trimmed(statement->strings.first->text) != ";")
         return;
     Node* before = statement;
     do {
@@ -134,6 +131,7 @@ void TakeStraySemicolon(Node& parent, Node* statement)
     } while (IsBlankLeaf(*before));
     if (before->count == 0 || !before->ClosesBare())
         return;
+    NoteFields(*before);
     before->closer = CloseSemicolon;
     DeleteSubNode(parent, statement);
 }
@@ -160,7 +158,7 @@ enum class Cut { Statement, Open, Close };
 // Whether the analysis cuts a line before `text` from `at` on, when that is the rest of
 // the block's last line: not before nothing, labels or a line comment, which stay with the
 // statement.
-bool IsCutRest(const Text& text, size_t at)
+bool IsCutRest(std::string_view text, size_t at)
 {
     const int restClass = ClassifyText(text.substr(at, std::min<size_t>(text.size() - at, 256)));
     return restClass != LineClass::Blank && restClass != LineClass::LabelOnly &&
@@ -177,7 +175,7 @@ bool BraceCloses(const RestPlace& place)
 // a walk of one line cannot know what they would do (a directive, a literal or a comment
 // that goes on, a brace that is blanked out inside a statement); the analysis then goes on
 // from there by itself.
-void StatementEnds(const Text& text, size_t end, Cut cut, RestPlace place,
+void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
                    std::vector<Break>& breaks)
 {
     const size_t length = text.size();
@@ -398,19 +396,71 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
     StatementEnds(line->text, column, cut, place, breaks);
     if (breaks.empty())
         return;
-    Text whole = std::move(line->text);
-    line->text.assign(whole, 0, breaks.front().end);
+    const LineText whole = std::move(line->text);
+    line->text = whole.Slice(0, breaks.front().end);
     StringOfNode* const savedCurrent = lines.current;
     lines.current = line;
     for (size_t k = 0; k < breaks.size(); ++k) {
         const size_t to = k + 1 < breaks.size() ? breaks[k + 1].end : whole.size();
         lines.AddAfterString();
-        lines.current->text.assign(whole, breaks[k].resume, to - breaks[k].resume);
+        lines.current->text = whole.Slice(breaks[k].resume, to - breaks[k].resume);
     }
     lines.current = savedCurrent;
 }
 
 }  // namespace
+
+void JoinFollowing(Node& n)
+{
+    NoteFields(n);
+    Node& parent = *n.parent;
+    Node* following = n.next;
+    const std::uint8_t state = following->state;
+    StringsOfNode& taken = following->strings;
+    // The empty first line of a block with a body is not written: it only says that nothing
+    // stands before the "{". Joined behind other lines it would be written as a blank line
+    // that the user never typed.
+    if (following->count > 0 && taken.first->text.empty() && taken.count > 1) {
+        taken.current = taken.first;
+        taken.DeleteString();
+    }
+    if (following->count == 0 || !taken.first->text.empty() || taken.count > 1)
+        n.strings.TakeAllFrom(taken);
+    following->MoveSubNodesTo(n);
+    n.SetState(state);
+    n.kind = following->kind;
+    n.closer = following->closer;
+    n.added = following->added;
+    n.colorIndex = n.ColorIndex();
+    parent.curSub = following;
+    parent.DeleteSubNode();
+    parent.curSub = &n;
+}
+
+void RepairRunOut(Node& n, int result)
+{
+    auto appendEmptyLine = [&n] {
+        AppendEmptyLine(n.strings);
+        n.added |= AddedContinuation;
+    };
+    auto closeComment = [&n] {
+        n.strings.last->text += "*/";
+        n.added |= AddedCommentClose;
+    };
+    if (n.count > 0) {
+        if (result == ScanOpenComment)
+            closeComment();
+        if (result == ScanDirectiveOpen) {
+            DetachBody(n);
+            appendEmptyLine();
+        }
+    } else {
+        if (result == ScanDirectiveOpen || result == ScanLiteralRunsOut)
+            appendEmptyLine();
+        if (result == ScanOpenComment)
+            closeComment();
+    }
+}
 
 ScanGroup GroupOfScan(int result)
 {
@@ -440,6 +490,7 @@ ScanGroup GroupOfScan(int result)
 
 void DetachBody(Node& n)
 {
+    NoteFields(n);
     Node& parent = *n.parent;
     parent.curSub = &n;
     parent.AddAfterSubNode();
@@ -469,9 +520,12 @@ void Analyse(Node& start)
         // body: the document has no such brace, so it is blanked out as one at the floor is.
         const bool bracesStray = n->count > 0 || n->level <= levelFloor || parent->IsRoot();
         const int result = ScanStatement(n->strings, bracesStray);
+        // The scan normalises the lines it reads; a header's line may have emptied.
+        n->RefreshFirstLine();
         StringOfNode* const line = scanLine;
         const int column = scanCol;
         const int lineIndex = scanLineIndex;
+        NoteFields(*n);
         n->kind = KindOfLine(*n->strings.first);
         n->colorIndex = n->ColorIndex();
 
@@ -490,6 +544,7 @@ void Analyse(Node& start)
                             Fatal("Fatal error \u21161 function Analyse");
                         return;
                     }
+                    n->RefreshFirstLine();
                     if (result == ScanBlank || result == ScanLabel ||
                         result == ScanLineComment)
                         return;
@@ -505,7 +560,7 @@ void Analyse(Node& start)
             before->kind = n->kind;
             if (lineIndex > 1)
                 n->strings.MoveHeadTo(line, lineIndex - 1, before->strings);
-            before->strings.current->text = line->text.substr(0, static_cast<size_t>(column));
+            before->strings.current->text = line->text.Slice(0, static_cast<size_t>(column));
 
             // A statement that is only ";" stays: the ";" that followed a closing brace has
             // already been taken out by the brace, and any other one is an empty statement
@@ -520,6 +575,7 @@ void Analyse(Node& start)
                 TakeStraySemicolon(*parent, before);
                 parent->curSub = n;
             }
+            n->RefreshFirstLine();
             scanCol = 0;
             break;
         }
@@ -529,39 +585,19 @@ void Analyse(Node& start)
                 if (!IsCleanLeaf(*n))
                     Fatal("Fatal error \u21162 function Analyse");
                 // The statement goes on in the next block: join that block to this one.
-                Node* following = n->next;
-                const std::uint8_t state = following->state;
-                n->strings.TakeAllFrom(following->strings);
-                following->MoveSubNodesTo(*n);
-                n->SetState(state);
-                n->kind = following->kind;
-                n->closer = following->closer;
-                n->colorIndex = n->ColorIndex();
-                DeleteSubNode(*parent, following);
-                parent->curSub = n;
+                JoinFollowing(*n);
                 break;
             }
-            const bool hadBody = n->count > 0;
-            if (hadBody) {
-                if (result == ScanOpenComment)
-                    n->strings.last->text += "*/";
-                if (result == ScanDirectiveOpen) {
-                    DetachBody(*n);
-                    AppendEmptyLine(n->strings);
-                }
-            } else {
-                if (result == ScanDirectiveOpen || result == ScanLiteralRunsOut)
-                    AppendEmptyLine(n->strings);
-                if (result == ScanOpenComment)
-                    n->strings.last->text += "*/";
-            }
+            RepairRunOut(*n, result);
             // An initializer left open would take the braces that the writer puts after
             // these lines (the body's "{", the enclosing block's "}") as its own: it is
             // closed on a line of its own, as an open comment is closed.
-            if (scanOpenBraces > 0 && (hadBody || n->level > 1)) {
+            if (scanOpenBraces > 0 && (n->count > 0 || n->level > 1)) {
                 AppendEmptyLine(n->strings);
                 n->strings.last->text.assign(static_cast<size_t>(scanOpenBraces), '}');
+                n->added = 0;
             }
+            n->RefreshFirstLine();
             return;
         }
 
@@ -573,13 +609,17 @@ void Analyse(Node& start)
             n->closer = CloseByKind;
             n->AddAfterSubNode();
             Node* body = n->curSub;
-            body->strings.first->text = After(line->text, column);
+            // What followed the brace, the end of the last line included, is the body's now.
+            body->added = n->added;
+            n->added = 0;
+            body->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             line->text.resize(static_cast<size_t>(column - 1));
             if (!IsLastLine(line))
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, body->strings);
             TrimRight(line->text);
             if (line->text.empty() && line != n->strings.first)
                 DeleteLine(n->strings, line);
+            n->RefreshFirstLine();
 
             StringOfNode* first = body->strings.first;
             ExpandTabs(*first);
@@ -603,12 +643,15 @@ void Analyse(Node& start)
             grandparent->curSub = parent;
             grandparent->AddAfterSubNode();
             Node* rest = grandparent->curSub;
+            rest->added = n->added;
+            n->added = 0;
 
-            line->text[static_cast<size_t>(column - 1)] = ' ';
-            rest->strings.first->text = After(line->text, column);
+            line->text.SetAt(static_cast<size_t>(column - 1), ' ');
+            rest->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             line->text.resize(static_cast<size_t>(column));
             if (!IsLastLine(line))
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
+            NoteFields(*parent);
             parent->closer = TakeCloser(rest->strings);
 
             TrimRight(line->text);

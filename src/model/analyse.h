@@ -35,6 +35,15 @@ ScanGroup GroupOfScan(int result);
 // A block's kind, from the class of its first line.
 std::uint8_t KindOfLine(const StringOfNode& firstLine);
 
+// Joins the block after `n`, whose statement runs on into it, to `n`: its lines, body, state,
+// kind and closer; the block itself is deleted. `n` must have no body.
+void JoinFollowing(Node& n);
+
+// What the analysis adds to a block whose statement runs out, by the scan result `result`:
+// "*/" closes an open comment; an empty line follows a final backslash (a directive's moves
+// the body out first). Both are marked on the block as text it added.
+void RepairRunOut(Node& n, int result);
+
 // Moves n's sub-nodes, with its state, kind and closer, into a new sibling right after `n`
 // that has one empty line. `n` keeps its lines and becomes a leaf.
 void DetachBody(Node& n);

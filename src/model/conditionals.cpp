@@ -913,7 +913,7 @@ struct Enclosing {
 };
 
 // Whether `text` is a directive line; then `directive` says which.
-bool ReadDirectiveLine(const Text& text, Directive& directive)
+bool ReadDirectiveLine(std::string_view text, Directive& directive)
 {
     const size_t first = FirstNonBlank(text, false);
     if (first >= text.size() || text[first] != '#')
@@ -1062,11 +1062,10 @@ void RestoreInertBraces(Node& root, int openMark, int closeMark)
     Node* node = root.firstSub;
     for (;;) {
         for (StringOfNode* line = node->strings.first;; line = line->next) {
-            for (char& c : line->text) {
-                if (c == open)
-                    c = '{';
-                else if (c == close)
-                    c = '}';
+            LineText& text = line->text;
+            for (size_t at = 0; at < text.size(); ++at) {
+                if (text[at] == open || text[at] == close)
+                    text.SetAt(at, text[at] == open ? '{' : '}');
             }
             if (line->next == line)
                 break;

@@ -2,6 +2,7 @@
 
 #include "model/integrity.h"
 #include "model/node.h"
+#include "model/tree_journal.h"
 #include "model/tree_observer.h"
 
 #include <string>
@@ -42,14 +43,19 @@ StringsOfNode::~StringsOfNode()
         TreeObserver* saved = SetTreeObserver(nullptr);
         ~Silence() { SetTreeObserver(saved); }
     } silence;
+    // The block goes too: its counts no longer matter.
+    owner = nullptr;
     ClearStrings();
     delete first;
 }
 
 void StringsOfNode::CountChanged(int added)
 {
-    if (owner != nullptr)
-        owner->AdjustCounts(added, added);
+    if (owner == nullptr)
+        return;
+    owner->AdjustCounts(added, added);
+    // The first line may be another one now, or emptied.
+    owner->RefreshFirstLine();
 }
 
 void StringsOfNode::AddBeforeString()
@@ -74,6 +80,8 @@ void StringsOfNode::AddBeforeString()
     }
     ++count;
     CountChanged(1);
+    if (TreeJournal* journal = CurrentTreeJournal())
+        journal->LineLinked(*this, *current, current->prev == current ? nullptr : current->prev);
 }
 
 void StringsOfNode::AddAfterString()
@@ -98,6 +106,8 @@ void StringsOfNode::AddAfterString()
     }
     ++count;
     CountChanged(1);
+    if (TreeJournal* journal = CurrentTreeJournal())
+        journal->LineLinked(*this, *current, current->prev);
 }
 
 void StringsOfNode::DeleteString()
@@ -109,6 +119,8 @@ void StringsOfNode::DeleteString()
             current != last)
             Fail(2, "DeleteString");
         current->text.clear();
+        if (owner != nullptr)
+            owner->RefreshFirstLine();
         return;
     }
 
@@ -125,6 +137,7 @@ void StringsOfNode::DeleteString()
     if (TreeObserver* observer = CurrentTreeObserver())
         observer->LineDeleting(*this, *old);
 
+    StringOfNode* const after = old->prev == old ? nullptr : old->prev;
     StringOfNode* successor;
     if (old->prev == old) {
         successor = old->next;
@@ -139,10 +152,16 @@ void StringsOfNode::DeleteString()
         old->prev->next = old->next;
         old->next->prev = old->prev;
     }
-    delete old;
+    old->prev = old->next = old;
     --count;
     current = successor;
     CountChanged(-1);
+    // While an edit is recorded, the line goes to the journal: taking the edit back puts it
+    // back.
+    if (TreeJournal* journal = CurrentTreeJournal())
+        journal->LineUnlinked(*this, *old, after);
+    else
+        delete old;
 }
 
 void StringsOfNode::ClearStrings()
@@ -174,6 +193,8 @@ StringsOfNode& StringsOfNode::operator=(const StringsOfNode& source)
         AddAfterString();
         current->text = copied->text;
     }
+    if (owner != nullptr)
+        owner->RefreshFirstLine();
     return *this;
 }
 
@@ -190,6 +211,8 @@ void StringsOfNode::MoveTailTo(StringOfNode* from, int moved, StringsOfNode& des
         Fail(3, "MoveTailTo");
 #endif
     StringOfNode* movedLast = last;
+    StringOfNode* const fromAfter = from->prev;
+    StringOfNode* const toAfter = destination.last;
     last = from->prev;
     last->next = last;
     current = last;
@@ -205,6 +228,8 @@ void StringsOfNode::MoveTailTo(StringOfNode* from, int moved, StringsOfNode& des
     destination.CountChanged(moved);
     if (TreeObserver* observer = CurrentTreeObserver())
         observer->LinesMoved(*this, destination, *from, *movedLast);
+    if (TreeJournal* journal = CurrentTreeJournal())
+        journal->LinesMoved(*this, fromAfter, destination, toAfter, *from, *movedLast, moved);
 }
 
 void StringsOfNode::MoveHeadTo(StringOfNode* upTo, int moved, StringsOfNode& destination)
@@ -236,6 +261,8 @@ void StringsOfNode::MoveHeadTo(StringOfNode* upTo, int moved, StringsOfNode& des
     destination.CountChanged(moved);
     if (TreeObserver* observer = CurrentTreeObserver())
         observer->LinesMoved(*this, destination, *movedFirst, *movedLast);
+    if (TreeJournal* journal = CurrentTreeJournal())
+        journal->LinesMoved(*this, nullptr, destination, nullptr, *movedFirst, *movedLast, moved);
 }
 
 void StringsOfNode::TakeAllFrom(StringsOfNode& source)
@@ -245,6 +272,18 @@ void StringsOfNode::TakeAllFrom(StringsOfNode& source)
         Fail(1, "TakeAllFrom");
     if (last->next != last)
         Fail(2, "TakeAllFrom");
+    if (CurrentTreeJournal() != nullptr) {
+        // Recorded as two steps that can each be made and taken back: the source's new line
+        // comes first, so that no list is ever left without a line.
+        StringOfNode* const lastTaken = source.last;
+        const int moved = source.count;
+        source.current = source.last;
+        source.AddAfterString();
+        source.MoveRange(*source.first, *lastTaken, moved, *this, last);
+        source.current = source.first;
+        current = last;
+        return;
+    }
     StringOfNode* movedFirst = source.first;
     StringOfNode* movedLast = source.last;
 
@@ -262,6 +301,117 @@ void StringsOfNode::TakeAllFrom(StringsOfNode& source)
     source.CountChanged(1 - moved);
     if (TreeObserver* observer = CurrentTreeObserver())
         observer->LinesMoved(source, *this, *movedFirst, *movedLast);
+}
+
+void StringsOfNode::LinkLine(StringOfNode& line, StringOfNode* after)
+{
+    if (line.prev != &line || line.next != &line)
+        Fail(1, "LinkLine");
+    if (after == nullptr) {
+        if (first->prev != first)
+            Fail(2, "LinkLine");
+        line.next = first;
+        first->prev = &line;
+        first = &line;
+    } else {
+        if (after->next != after && after->next->prev != after)
+            Fail(3, "LinkLine");
+        if (after->next == after) {
+            if (after != last)
+                Fail(4, "LinkLine");
+            last = &line;
+        } else {
+            line.next = after->next;
+            after->next->prev = &line;
+        }
+        line.prev = after;
+        after->next = &line;
+    }
+    current = &line;
+    ++count;
+    CountChanged(1);
+}
+
+void StringsOfNode::UnlinkLine(StringOfNode& line)
+{
+    if (count < 2)
+        Fail(1, "UnlinkLine");
+    if (TreeObserver* observer = CurrentTreeObserver())
+        observer->LineDeleting(*this, line);
+    if (line.prev == &line) {
+        if (first != &line)
+            Fail(2, "UnlinkLine");
+        first = line.next;
+        first->prev = first;
+        current = first;
+    } else if (line.next == &line) {
+        if (last != &line)
+            Fail(3, "UnlinkLine");
+        last = line.prev;
+        last->next = last;
+        current = last;
+    } else {
+        if (line.prev->next != &line || line.next->prev != &line)
+            Fail(4, "UnlinkLine");
+        line.prev->next = line.next;
+        line.next->prev = line.prev;
+        current = line.next;
+    }
+    line.prev = line.next = &line;
+    --count;
+    CountChanged(-1);
+}
+
+void StringsOfNode::MoveRange(StringOfNode& from, StringOfNode& to, int moved,
+                              StringsOfNode& destination, StringOfNode* after)
+{
+    if (&destination == this || moved < 1 || moved >= count)
+        Fail(1, "MoveRange");
+#ifdef QUILLET_EXPENSIVE_CHECKS
+    if (!RunEnds(&from, moved, &to))
+        Fail(2, "MoveRange");
+#endif
+    // Out of this list.
+    StringOfNode* const before = from.prev == &from ? nullptr : from.prev;
+    StringOfNode* const behind = to.next == &to ? nullptr : to.next;
+    if (before == nullptr) {
+        first = behind;
+        first->prev = first;
+    } else if (behind == nullptr) {
+        last = before;
+        last->next = last;
+    } else {
+        before->next = behind;
+        behind->prev = before;
+    }
+    current = before != nullptr ? before : first;
+    count -= moved;
+    // Into the destination.
+    if (after == nullptr) {
+        to.next = destination.first;
+        destination.first->prev = &to;
+        from.prev = &from;
+        destination.first = &from;
+    } else {
+        StringOfNode* const following = after->next == after ? nullptr : after->next;
+        after->next = &from;
+        from.prev = after;
+        if (following == nullptr) {
+            to.next = &to;
+            destination.last = &to;
+        } else {
+            to.next = following;
+            following->prev = &to;
+        }
+    }
+    destination.current = &to;
+    destination.count += moved;
+    CountChanged(-moved);
+    destination.CountChanged(moved);
+    if (TreeObserver* observer = CurrentTreeObserver())
+        observer->LinesMoved(*this, destination, from, to);
+    if (TreeJournal* journal = CurrentTreeJournal())
+        journal->LinesMoved(*this, before, destination, after, from, to, moved);
 }
 
 StringOfNode* StringsOfNode::LineAt(int index) const

@@ -51,6 +51,19 @@ public:
     // The line at 1-based position `index`, or nullptr past the end.
     StringOfNode* LineAt(int index) const;
 
+    // What the edit history needs to make and take back recorded changes, with the very same
+    // line objects. Linking and unlinking a given line tell the journal nothing; a move of a
+    // range tells it as every move does.
+
+    // Links `line`, which belongs to no list, right after `after` (nullptr: as the first).
+    void LinkLine(StringOfNode& line, StringOfNode* after);
+    // Takes `line` out of the list without destroying it; the list keeps at least one line.
+    void UnlinkLine(StringOfNode& line);
+    // Moves the `moved` lines from `first` to `last` (in list order) to `destination`, right
+    // after `after` (nullptr: at its front). At least one line stays here.
+    void MoveRange(StringOfNode& from, StringOfNode& to, int moved, StringsOfNode& destination,
+                   StringOfNode* after);
+
 private:
     void CountChanged(int added);
 };

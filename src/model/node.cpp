@@ -2,6 +2,7 @@
 
 #include "model/integrity.h"
 #include "model/rows.h"
+#include "model/tree_journal.h"
 #include "model/tree_observer.h"
 
 #include <memory>
@@ -18,6 +19,7 @@ namespace {
 }
 
 TreeObserver* treeObserver = nullptr;
+TreeJournal* treeJournal = nullptr;
 
 // The rows and the source lines of `node`'s subtree, from its cache or, where nothing below it
 // counts, from its lines; -1 when neither tells.
@@ -50,6 +52,24 @@ TreeObserver* SetTreeObserver(TreeObserver* observer)
 TreeObserver* CurrentTreeObserver()
 {
     return treeObserver;
+}
+
+TreeJournal* SetTreeJournal(TreeJournal* journal)
+{
+    TreeJournal* previous = treeJournal;
+    treeJournal = journal;
+    return previous;
+}
+
+TreeJournal* CurrentTreeJournal()
+{
+    return treeJournal;
+}
+
+void NoteFields(Node& node)
+{
+    if (treeJournal != nullptr)
+        treeJournal->FieldsChanging(node);
 }
 
 Node::Node()
@@ -117,10 +137,20 @@ void Node::AdjustCounts(int rows, int sourceLines)
     ChangeCounts(rows, sourceLines);
 }
 
+void Node::RefreshFirstLine()
+{
+    const bool leftOut = FirstLineLeftOut();
+    if (leftOut == firstLineLeftOut)
+        return;
+    firstLineLeftOut = leftOut;
+    ChangeCounts(0, leftOut ? -1 : 1);
+}
+
 void Node::SetState(std::uint8_t newState)
 {
     if (state == newState)
         return;
+    NoteFields(*this);
     const bool wasShown = state == StateExpanded && count > 0;
     const bool nowShown = newState == StateExpanded && count > 0;
     state = newState;
@@ -261,6 +291,8 @@ void Node::LinkAfter(Node* node)
     curSub = node;
     ++count;
     CountLinked(*node, wasLeaf);
+    if (wasLeaf)
+        RefreshFirstLine();  // a body's empty header line is not written
 }
 
 void Node::LinkBefore(Node* node)
@@ -286,6 +318,8 @@ void Node::LinkBefore(Node* node)
     curSub = node;
     ++count;
     CountLinked(*node, wasLeaf);
+    if (wasLeaf)
+        RefreshFirstLine();  // a body's empty header line is not written
 }
 
 void Node::AddBeforeSubNode()
@@ -293,7 +327,11 @@ void Node::AddBeforeSubNode()
     CheckCanLinkBefore("AddBeforeSubNode");
     auto node = std::make_unique<Node>();
     node->level = level + 1;
+    if (count == 0)
+        NoteFields(*this);
     LinkBefore(node.release());
+    if (treeJournal != nullptr)
+        treeJournal->NodeLinked(*this, *curSub, curSub->prev == curSub ? nullptr : curSub->prev);
 }
 
 void Node::AddAfterSubNode()
@@ -301,7 +339,11 @@ void Node::AddAfterSubNode()
     CheckCanLinkAfter("AddAfterSubNode");
     auto node = std::make_unique<Node>();
     node->level = level + 1;
+    if (count == 0)
+        NoteFields(*this);
     LinkAfter(node.release());
+    if (treeJournal != nullptr)
+        treeJournal->NodeLinked(*this, *curSub, curSub->prev == curSub ? nullptr : curSub->prev);
 }
 
 void Node::CheckCurSubRemovable(const char* operation) const
@@ -362,10 +404,13 @@ Node* Node::UnlinkCurSub()
         x->prev->next = x->next;
         x->next->prev = x->prev;
     }
-    x->prev = x->next = x;
+    // Out of the tree, the block is a tree of its own: nothing it does reaches its old parent.
+    x->prev = x->next = x->parent = x;
     curSub = successor;
     --count;
     ChangeCounts(rows, sourceLines);
+    if (count == 0)
+        RefreshFirstLine();  // without a body the header line is written, empty or not
     return x;
 }
 
@@ -399,7 +444,77 @@ void Node::DeleteSubNode()
     CheckCurSubRemovable("DeleteSubNode");
     if (treeObserver != nullptr)
         treeObserver->NodeDeleting(*curSub);
-    DestroyTree(UnlinkCurSub());
+    if (treeJournal == nullptr) {
+        DestroyTree(UnlinkCurSub());
+        return;
+    }
+    // While an edit is recorded, the block goes to the journal with its subtree: taking the
+    // edit back puts it back.
+    if (count == 1)
+        NoteFields(*this);
+    Node* const after = curSub->prev == curSub ? nullptr : curSub->prev;
+    Node* const removed = UnlinkCurSub();
+    treeJournal->NodeUnlinked(*this, *removed, after);
+}
+
+void Node::DestroyDetached(Node* node)
+{
+    DestroyTree(node);
+}
+
+void Node::LinkSubNode(Node& node, Node* after)
+{
+    if (node.prev != &node || node.next != &node)
+        Fail(1, "LinkSubNode");
+    if (after == nullptr) {
+        curSub = firstSub;
+        CheckCanLinkBefore("LinkSubNode", 1);
+        LinkBefore(&node);
+    } else {
+        if (after->parent != this)
+            Fail(7, "LinkSubNode");
+        curSub = after;
+        CheckCanLinkAfter("LinkSubNode", 1);
+        LinkAfter(&node);
+    }
+    if (node.level != level + 1)
+        SetSubtreeLevel(node, level + 1);
+}
+
+void Node::InsertSubNode(Node& node, Node* after)
+{
+    if (count == 0)
+        NoteFields(*this);
+    LinkSubNode(node, after);
+    if (treeJournal != nullptr)
+        treeJournal->NodeLinked(*this, node, after);
+}
+
+void Node::UnlinkSubNode(Node& node)
+{
+    if (node.parent != this)
+        Fail(1, "UnlinkSubNode");
+    curSub = &node;
+    CheckCurSubRemovable("UnlinkSubNode");
+    if (treeObserver != nullptr)
+        treeObserver->NodeDeleting(node);
+    UnlinkCurSub();
+}
+
+void Node::MoveSubNodeTo(Node& node, Node& destination, Node* after)
+{
+    if (node.parent != this)
+        Fail(1, "MoveSubNodeTo");
+    for (const Node* ancestor = &destination;; ancestor = ancestor->parent) {
+        if (ancestor == &node)
+            Fail(2, "MoveSubNodeTo");  // would move a node into its own subtree
+        if (ancestor->parent == ancestor)
+            break;
+    }
+    curSub = &node;
+    CheckCurSubRemovable("MoveSubNodeTo");
+    UnlinkCurSub();
+    destination.LinkSubNode(node, after);
 }
 
 void Node::ClearSubNodes()
@@ -424,6 +539,7 @@ Node& Node::operator=(const Node& source)
     while (!work.empty()) {
         auto [target, from] = work.back();
         work.pop_back();
+        NoteFields(*target);
         target->strings = from->strings;
         target->ClearSubNodes();
         const Node* sub = from->firstSub;
@@ -439,6 +555,7 @@ Node& Node::operator=(const Node& source)
         target->SetState(from->state);
         target->kind = from->kind;
         target->closer = from->closer;
+        target->added = from->added;
         target->colorIndex = target->ColorIndex();
     }
     return *this;
@@ -479,10 +596,18 @@ void Node::MoveSubNodeAfter(Node& source)
         if (ancestor->parent == ancestor)
             break;
     }
+    if (source.count == 1)
+        NoteFields(source);
+    if (count == 0)
+        NoteFields(*this);
+    Node* const fromAfter = source.curSub->prev == source.curSub ? nullptr : source.curSub->prev;
+    Node* const toAfter = count == 0 ? nullptr : curSub;
     Node* moved = source.UnlinkCurSub();
     LinkAfter(moved);
     if (moved->level != level + 1)
         SetSubtreeLevel(*moved, level + 1);
+    if (treeJournal != nullptr)
+        treeJournal->NodeMoved(*moved, source, fromAfter, *this, toAfter);
 }
 
 void Node::MoveSubNodesTo(Node& destination)
@@ -491,6 +616,8 @@ void Node::MoveSubNodesTo(Node& destination)
         Fail(1, "MoveSubNodesTo");
     if (count == 0)
         return;
+    NoteFields(*this);
+    NoteFields(destination);
     for (const Node* ancestor = &destination;; ancestor = ancestor->parent) {
         if (ancestor == this)
             Fail(2, "MoveSubNodesTo");  // would move nodes into their own subtree
@@ -501,7 +628,9 @@ void Node::MoveSubNodesTo(Node& destination)
     std::optional<int> rowsLost = 0;
     if (state == StateExpanded)
         rowsLost = rowsCache >= 0 ? std::optional<int>(strings.count - rowsCache) : std::nullopt;
-    int bodySource = sourceLinesCache >= 0 ? sourceLinesCache - strings.count : -1;
+    int bodySource = sourceLinesCache >= 0
+                         ? sourceLinesCache - (strings.count - (firstLineLeftOut ? 1 : 0))
+                         : -1;
     if (bodySource < 0 && destination.sourceLinesCache >= 0) {
         bodySource = 2;
         const Node* counted = firstSub;
@@ -528,12 +657,16 @@ void Node::MoveSubNodesTo(Node& destination)
     destination.state = StateCollapsed;
     destination.colorIndex = destination.ColorIndex();
     destination.ChangeCounts(0, Known(bodySource));
+    destination.RefreshFirstLine();
 
     firstSub = lastSub = curSub = this;
     count = 0;
     state = StateLeaf;
     colorIndex = ColorIndex();
     ChangeCounts(rowsLost, bodySource >= 0 ? std::optional<int>(-bodySource) : std::nullopt);
+    RefreshFirstLine();
+    if (treeJournal != nullptr)
+        treeJournal->SubNodesMoved(*this, destination);
 }
 
 }  // namespace quillet

@@ -27,6 +27,13 @@ constexpr std::uint8_t CloseByKind = 0;
 constexpr std::uint8_t CloseBare = 1;       // "}"
 constexpr std::uint8_t CloseSemicolon = 2;  // "};"
 
+// Marks that the analysis leaves on a block for text it added on its own, so that a later
+// re-analysis can take that text away again once the user's own text makes it unnecessary.
+// Both refer to the block's last line; whoever moves that line to another block moves them.
+constexpr std::uint8_t AddedCommentClose = 1;    // the last line ends with a "*/" it appended
+constexpr std::uint8_t AddedContinuation = 2;    // the last line is an empty line it added after
+                                                 // a final backslash
+
 // One block of the tree: its own lines and the ordered list of its sub-nodes. Ends of the
 // sibling list, and an empty sub-node list, are marked by self-links, never by null.
 class Node {
@@ -44,6 +51,7 @@ public:
     std::uint8_t state;     // StateLeaf, StateExpanded or StateCollapsed
     std::uint8_t kind;      // KindPlain to KindSwitch
     std::uint8_t closer = CloseByKind;  // how the writer closes the body
+    std::uint8_t added = 0;             // AddedCommentClose, AddedContinuation
 
     // Cached counts over this subtree, -1 when not known. Every change of the number of lines
     // or sub-nodes, or of the state, keeps them exact here and in every ancestor: it adds the
@@ -56,6 +64,10 @@ public:
     // wrong one.
     int rowsCache = -1;         // rows shown for this subtree (its lines, and expanded subs)
     int sourceLinesCache = -1;  // lines this subtree takes in the written source
+    // The writer leaves out the first line of a body's header when its text is empty (a bare
+    // "{" block): sourceLinesCache counts this node's lines without it while this is set.
+    // RefreshFirstLine keeps it equal to FirstLineLeftOut().
+    bool firstLineLeftOut = false;
 
     Node();
     // Throws only when an installed integrity handler throws.
@@ -86,8 +98,41 @@ public:
     // last sub-node current, and this node a leaf.
     void MoveSubNodesTo(Node& destination);
 
+    // Links `node`, which belongs to no parent (a block from another tree), with its subtree
+    // as a sub-node right after `after` (nullptr: as the first), as an edit: the journal hears
+    // of it as of a new block.
+    void InsertSubNode(Node& node, Node* after);
+
+    // What the edit history needs to make and take back recorded changes with the very same
+    // objects. None of them tells the journal.
+
+    // Links `node`, which belongs to no parent, with its subtree right after the sub-node
+    // `after` (nullptr: as the first); levels and colours follow the new place.
+    void LinkSubNode(Node& node, Node* after);
+    // Takes the sub-node `node` out, with its subtree, without destroying it.
+    void UnlinkSubNode(Node& node);
+    // Moves the sub-node `node` to `destination`, right after its sub-node `after` (nullptr:
+    // as the first).
+    void MoveSubNodeTo(Node& node, Node& destination, Node* after);
+    // Destroys a block that belongs to no parent, with its subtree.
+    static void DestroyDetached(Node* node);
+
     // Forgets the cached counts of this node and its ancestors.
     void ForgetCounts();
+
+    // Whether the writer leaves out this node's first line: it has sub-nodes, its first
+    // line's text is empty and it is not the root (which is never written).
+    bool FirstLineLeftOut() const
+    {
+        return count > 0 && strings.first->text.empty() && !IsRoot();
+    }
+
+    // Brings firstLineLeftOut up to date, and the cached source line counts here and above
+    // with it. The tree's own operations call it where they add or remove lines or sub-nodes;
+    // whoever changes a line's text by hand calls it for the line's node afterwards, since
+    // the text of a first line may have turned empty or non-empty. Cheap: a few tests, and a
+    // climb of the ancestors only when the answer changed.
+    void RefreshFirstLine();
 
     // This node's subtree has gained `rows` rows and `sourceLines` source lines (either may be
     // negative): adds them to the known counts here and in the ancestors whose counts hold

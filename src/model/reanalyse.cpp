@@ -2,6 +2,9 @@
 
 #include "model/analyse.h"
 #include "model/scanner.h"
+#include "model/tree_journal.h"
+
+#include <string>
 
 namespace quillet {
 
@@ -13,7 +16,7 @@ bool IsLastLine(const StringOfNode* line)
 }
 
 // Text after the 1-based column `column`.
-Text After(const Text& text, int column)
+std::string_view After(std::string_view text, int column)
 {
     return text.substr(static_cast<size_t>(column));
 }
@@ -46,6 +49,49 @@ void DeleteFirstLine(StringsOfNode& lines)
     lines.DeleteString();
 }
 
+bool EndsWith(std::string_view text, std::string_view ending)
+{
+    return text.size() >= ending.size() && text.substr(text.size() - ending.size()) == ending;
+}
+
+// Takes back what the analysis added to `n` on its own once the user's text no longer needs
+// it: the empty line after a final backslash that is gone, and the "*/" after a comment that
+// the user has closed before it. Without this, each stayed in the code as text the user never
+// typed: a blank line, or a stray "*/" that does not compile. `textPlace` is the cursor's
+// place in its line, kept on the text it stood on.
+void TakeBackAddedText(ViewCursor& view, Node& n, int& textPlace)
+{
+    StringsOfNode& lines = n.strings;
+    if (n.added & AddedContinuation) {
+        StringOfNode* last = lines.last;
+        if (!last->text.empty() || last->prev == last || view.curLine == last) {
+            n.added &= ~AddedContinuation;
+        } else if (!EndsWith(last->prev->text, "\\")) {
+            lines.current = last;
+            lines.DeleteString();
+            n.added &= ~AddedContinuation;
+        }
+    }
+    if (n.added & AddedCommentClose) {
+        StringOfNode* last = lines.last;
+        if (!EndsWith(last->text, "*/")) {
+            n.added &= ~AddedCommentClose;
+            return;
+        }
+        // Still needed while the comment it closes is open without it. The trial scan
+        // trims the line it ends on; a kept line keeps its blanks before the "*/".
+        const LineText whole = last->text;
+        last->text.resize(whole.size() - 2);
+        if (ScanStatement(lines, true) == ScanOpenComment) {
+            last->text = whole;
+            return;
+        }
+        n.added &= ~AddedCommentClose;
+        if (view.curLine == last && textPlace > static_cast<int>(last->text.size()))
+            textPlace = static_cast<int>(last->text.size());
+    }
+}
+
 }  // namespace
 
 int RowNumberOf(const ViewCursor& view, Node& node, StringOfNode& line)
@@ -69,8 +115,13 @@ void Reanalyse(ViewCursor& view, Node& start)
     for (bool again = true; again;) {
         again = false;
         Node* parent = n->parent;
+        NoteFields(*n);
+        if (n->added != 0)
+            TakeBackAddedText(view, *n, textPlace);
         // While editing a closing brace closes nothing by itself.
         const int result = ScanStatement(n->strings, true);
+        // The scan normalises the lines it reads; the edit changed a line's text.
+        n->RefreshFirstLine();
         StringOfNode* const line = scanLine;
         const int column = scanCol;
         const int lineIndex = scanLineIndex;
@@ -90,9 +141,12 @@ void Reanalyse(ViewCursor& view, Node& start)
                     break;
                 }
             }
-            // The rest goes into a new block right after n, which also takes n's body.
+            // The rest goes into a new block right after n, which also takes n's body and
+            // the end of n's last line.
             DetachBody(*n);
             Node* rest = n->next;
+            rest->added = n->added;
+            n->added = 0;
             if (!IsLastLine(line)) {
                 const bool cursorMoves = view.curNode == n && ComesAfter(view.curLine, line);
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
@@ -101,9 +155,10 @@ void Reanalyse(ViewCursor& view, Node& start)
                     view.curNode = rest;
             }
             if (column < length)
-                rest->strings.first->text = After(line->text, column);
+                rest->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             else if (rest->strings.count > 1)
                 DeleteFirstLine(rest->strings);
+            rest->RefreshFirstLine();  // it has n's body
             line->text.resize(static_cast<size_t>(column));
             if (view.curLine == line && textPlace > column) {
                 // The cursor stood behind the cut: it goes with its character.
@@ -120,37 +175,13 @@ void Reanalyse(ViewCursor& view, Node& start)
 
         case ScanGroup::RunsPast:
             if (n->count == 0 && n->next != n) {
-                // The statement goes on in the next block: take that block's lines, body,
-                // state and closer, and delete it.
-                Node* following = n->next;
-                const std::uint8_t state = following->state;
-                n->strings.TakeAllFrom(following->strings);
-                following->MoveSubNodesTo(*n);
-                n->SetState(state);
-                n->closer = following->closer;
-                n->colorIndex = n->ColorIndex();
-                parent->curSub = following;
-                parent->DeleteSubNode();
-                parent->curSub = n;
+                // The statement goes on in the next block: take it in.
+                JoinFollowing(*n);
                 again = true;
                 break;
             }
-            if (n->count > 0) {
-                if (result == ScanOpenComment)
-                    n->strings.last->text += "*/";
-                if (result == ScanDirectiveOpen) {
-                    DetachBody(*n);
-                    n->strings.current = n->strings.last;
-                    n->strings.AddAfterString();
-                }
-            } else {
-                if (result == ScanDirectiveOpen || result == ScanLiteralRunsOut) {
-                    n->strings.current = n->strings.last;
-                    n->strings.AddAfterString();
-                }
-                if (result == ScanOpenComment)
-                    n->strings.last->text += "*/";
-            }
+            RepairRunOut(*n, result);
+            n->RefreshFirstLine();
             break;
 
         case ScanGroup::OpenBrace: {
@@ -160,11 +191,14 @@ void Reanalyse(ViewCursor& view, Node& start)
             n->closer = CloseByKind;
             n->AddAfterSubNode();
             Node* body = n->curSub;
-            body->strings.first->text = After(line->text, column);
+            body->added = n->added;
+            n->added = 0;
+            body->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             line->text.resize(static_cast<size_t>(column - 1));
             TrimRight(line->text);
             if (!IsLastLine(line))
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, body->strings);
+            n->RefreshFirstLine();
             StringOfNode* first = body->strings.first;
             ExpandTabs(*first);
             Trim(first->text);
@@ -180,6 +214,8 @@ void Reanalyse(ViewCursor& view, Node& start)
                     parent->AddAfterSubNode();
                     parent->curSub = n;
                     Node* statements = n->next;
+                    statements->added = body->added;
+                    body->added = 0;
                     // The body keeps one new empty line: the empty body.
                     statements->strings.TakeAllFrom(body->strings);
                     DeleteFirstLine(statements->strings);

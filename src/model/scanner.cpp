@@ -55,7 +55,7 @@ bool IsDirectiveLine(const StringOfNode& line)
 }
 
 // Number of backslashes that end text[0, end).
-int BackslashesBefore(const Text& text, size_t end)
+int BackslashesBefore(std::string_view text, size_t end)
 {
     int count = 0;
     while (end > 0 && text[end - 1] == '\\') {
@@ -72,7 +72,7 @@ constexpr int LiteralClosed = 0;
 int SkipLiteral(char quote)
 {
     for (;;) {
-        const Text& text = scanLine->text;
+        const LineText& text = scanLine->text;
         size_t restStart = static_cast<size_t>(scanCol);
         size_t found = text.find(quote, restStart);
         if (found != Text::npos) {
@@ -123,11 +123,11 @@ bool FindCommentEnd(int indent)
 
 // Blanks out a run of closing braces and blanks from `at` on; trailing blanks go as a line's
 // scan always takes them. Returns where the run ended.
-size_t BlankBraces(Text& text, size_t at)
+size_t BlankBraces(LineText& text, size_t at)
 {
     while (at < text.size() && (text[at] == '}' || IsBlank(text[at]))) {
         if (text[at] == '}') {
-            text[at] = ' ';
+            text.SetAt(at, ' ');
             ++blankedCloseBraces;
         }
         ++at;
@@ -140,7 +140,7 @@ size_t BlankBraces(Text& text, size_t at)
 // Blanks out the stray closing braces in what classifying `text` reads: blanks, words and the
 // colons of labels. The line is then classified as if they had never been there, as it would
 // be by a scan that started after they were blanked out.
-void BlankBracesInLead(Text& text)
+void BlankBracesInLead(LineText& text)
 {
     size_t at = 0;
     for (;;) {
@@ -239,7 +239,7 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
     int semicolons = 0;
     int parentheses = 0;
     for (;;) {
-        const Text& text = scanLine->text;
+        const LineText& text = scanLine->text;
         if (scanCol >= Length(scanLine)) {
             if (IsLast(scanLine))
                 return ScanRunsOut;

@@ -28,6 +28,42 @@ void Trim(Text& text)
     TrimLeft(text);
 }
 
+std::string_view TrimmedRight(std::string_view text)
+{
+    size_t end = text.size();
+    while (end > 0 && IsBlank(text[end - 1]))
+        --end;
+    return text.substr(0, end);
+}
+
+std::string_view Trimmed(std::string_view text)
+{
+    text = TrimmedRight(text);
+    size_t start = 0;
+    while (start < text.size() && IsBlank(text[start]))
+        ++start;
+    return text.substr(start);
+}
+
+void TrimLeft(LineText& text)
+{
+    size_t start = 0;
+    while (start < text.size() && IsBlank(text[start]))
+        ++start;
+    text.erase(0, start);
+}
+
+void TrimRight(LineText& text)
+{
+    text.resize(TrimmedRight(text).size());
+}
+
+void Trim(LineText& text)
+{
+    TrimRight(text);
+    TrimLeft(text);
+}
+
 bool IsIdentifierCharacter(char c, bool first)
 {
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')
@@ -60,9 +96,9 @@ constexpr std::array<Keyword, 12> keywords{{
 
 }  // namespace
 
-int ClassifyText(const Text& text)
+int ClassifyText(std::string_view s)
 {
-    return ClassifyLead(text, false);
+    return ClassifyLead(s, false);
 }
 
 int ClassifyLead(std::string_view s, bool closeBracesAreBlanks)
@@ -112,7 +148,7 @@ int ClassifyLine(const StringOfNode& line)
 
 void ExpandTabs(StringOfNode& line)
 {
-    if (line.text.find('\t') != Text::npos) {
+    if (line.text.find('\t') != LineText::npos) {
         Text expanded;
         expanded.reserve(line.text.size() + 16);
         for (char c : line.text) {
@@ -121,7 +157,8 @@ void ExpandTabs(StringOfNode& line)
             else
                 expanded.push_back(c);
         }
-        line.text = std::move(expanded);
+        line.text = TrimmedRight(expanded);
+        return;
     }
     TrimRight(line.text);
 }

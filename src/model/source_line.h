@@ -1,24 +1,29 @@
 #pragma once
 
+#include "model/line_text.h"
+
 #include <string>
 #include <string_view>
 
 namespace quillet {
 
-// A line's characters: 8-bit (Windows-1251), no line end. Columns that leave the model (the
-// scan position) count from 1; code here uses 0-based std::string indices and says so where
-// it converts.
+// Characters: bytes, no line end. Columns that leave the model (the scan position) count from
+// 1; code here uses 0-based indices and says so where it converts. A line's own characters
+// are a LineText; Text is any other piece of text.
 using Text = std::string;
 
 // One source line, linked into the line list of its block. The ends of a list are marked by
 // self-links, so a free-standing line points to itself both ways.
 struct StringOfNode {
-    Text text;            // the characters of the line
+    LineText text;        // the characters of the line
     StringOfNode* prev;   // previous line of the list; itself when first or free-standing
     StringOfNode* next;   // next line of the list; itself when last or free-standing
 
-    StringOfNode() : prev(this), next(this) {}
-    explicit StringOfNode(Text initial) : text(std::move(initial)), prev(this), next(this) {}
+    StringOfNode() : prev(this), next(this) { text.MarkAsLine(); }
+    explicit StringOfNode(std::string_view initial) : text(initial), prev(this), next(this)
+    {
+        text.MarkAsLine();
+    }
     StringOfNode(const StringOfNode&) = delete;
     StringOfNode& operator=(const StringOfNode&) = delete;
 };
@@ -59,9 +64,15 @@ bool IsIdentifierCharacter(char c, bool first);
 void TrimLeft(Text& text);
 void TrimRight(Text& text);
 void Trim(Text& text);
+void TrimLeft(LineText& text);
+void TrimRight(LineText& text);
+void Trim(LineText& text);
+// The text without its blanks on the right, or on both sides.
+std::string_view TrimmedRight(std::string_view text);
+std::string_view Trimmed(std::string_view text);
 
 int ClassifyLine(const StringOfNode& line);
-int ClassifyText(const Text& text);
+int ClassifyText(std::string_view text);
 // ClassifyText of a view of a text; with `closeBracesAreBlanks`, the closing braces where
 // only blanks may stand (before a word and before a label's colon) count as blanks, as if
 // they had been blanked out.

@@ -120,3 +120,59 @@ std::string Cp1251FromUtf8(const std::string& text)
 }
 
 }  // namespace quillet
+
+namespace quillet {
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t character)
+{
+    if (character < 0x80) {
+        out += static_cast<char>(character);
+    } else if (character < 0x800) {
+        out += static_cast<char>(0xC0 | (character >> 6));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    } else if (character < 0x10000) {
+        out += static_cast<char>(0xE0 | (character >> 12));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (character >> 18));
+        out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (character & 0x3F));
+    }
+}
+
+}  // namespace
+
+std::string Utf8FromCp1251(const std::string& text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (char byte : text) {
+        const char32_t character = UnicodeFrom1251(static_cast<unsigned char>(byte));
+        AppendUtf8(result, character == 0 && byte != 0 ? char32_t{0xFFFD} : character);
+    }
+    return result;
+}
+
+bool Cp1251FromUtf8Exactly(const std::string& text, std::string& converted)
+{
+    std::string result;
+    result.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        char32_t character = 0;
+        const int length = DecodeUtf8(text, at, character);
+        unsigned char byte = 0;
+        if (length == 0 || !Cp1251FromUnicode(character, byte))
+            return false;
+        result += static_cast<char>(byte);
+        at += static_cast<std::size_t>(length);
+    }
+    converted = std::move(result);
+    return true;
+}
+
+}  // namespace quillet

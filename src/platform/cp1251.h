@@ -19,4 +19,12 @@ bool Cp1251FromUnicode(char32_t character, unsigned char& byte);
 // UTF-8 is kept as it is, since such a name most likely was Windows-1251 already.
 std::string Cp1251FromUtf8(const std::string& text);
 
+// Windows-1251 text as UTF-8, for other programs; the one byte without a character (0x98)
+// becomes U+FFFD.
+std::string Utf8FromCp1251(const std::string& text);
+
+// UTF-8 text as Windows-1251 into `converted`; false, with nothing converted, when the text
+// holds a character that the code page has no byte for, or is not valid UTF-8.
+bool Cp1251FromUtf8Exactly(const std::string& text, std::string& converted);
+
 }  // namespace quillet

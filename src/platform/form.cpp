@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -408,9 +409,22 @@ void AddMenuItems(QMenu& menu, const TMenuItem& parent, std::vector<TShortCut>& 
         QAction* action = menu.addAction(QStringFrom1251(item->Caption));
         action->setEnabled(item->Enabled);
         if (item->ShortCut != 0) {
-            action->setShortcut(QKeySequenceFrom(item->ShortCut));
-            shortCuts.push_back(item->ShortCut);
+            if (item->SecondShortCut != 0) {
+                action->setShortcut(QKeySequenceFrom(item->ShortCut, item->SecondShortCut));
+            } else {
+                QList<QKeySequence> keys{QKeySequenceFrom(item->ShortCut)};
+                shortCuts.push_back(item->ShortCut);
+                for (TShortCut more : item->MoreShortCuts) {
+                    keys.append(QKeySequenceFrom(more));
+                    shortCuts.push_back(more);
+                }
+                action->setShortcuts(keys);
+            }
         }
+        item->Changed = [action = QPointer<QAction>(action), item] {
+            if (action)
+                action->setEnabled(item->Enabled);
+        };
         QObject::connect(action, &QAction::triggered,
                          [item] { RunHandler([item] { item->Click(); }); });
     }

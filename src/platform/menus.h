@@ -14,8 +14,22 @@ class TMenuItem {
 public:
     std::string Caption;      // Windows-1251
     TShortCut ShortCut = 0;   // none when 0
+    std::vector<TShortCut> MoreShortCuts;  // further keys that choose the item
+    TShortCut SecondShortCut = 0;  // with ShortCut, a shortcut of two keys in a row; else 0
     bool Enabled = true;
     std::function<void()> OnClick;
+    // For the platform: shows the item's new look once it changed.
+    std::function<void()> Changed;
+
+    // Enables or disables the item, at once where it is shown.
+    void SetEnabled(bool value)
+    {
+        if (Enabled == value)
+            return;
+        Enabled = value;
+        if (Changed)
+            Changed();
+    }
 
     void Add(TMenuItem& item) { items.push_back(&item); }
     const std::vector<TMenuItem*>& Items() const { return items; }

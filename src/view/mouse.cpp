@@ -8,19 +8,36 @@ namespace quillet {
 
 void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    (void)shift;
+    if (Form2 != nullptr)
+        Form2->SetVisible(false);
+    // The right and middle buttons place nothing. Holding the keys for them, until a left
+    // release that may never come, left the keyboard dead after a right click.
+    if (button == TMouseButton::mbRight || button == TMouseButton::mbMiddle)
+        return;
     // Keys wait until the left button is let go, so that no key moves the cursor while a
     // press is still placing it.
     mouseHeld = 1;
+    // A press ends the showing of a found match, as a key does.
+    EndFoundMatch();
+    history.BreakGroup();
+    // A click with Shift extends the selection of blocks to the row clicked; any other ends
+    // it.
+    const bool selectionEnds = (shift & ssShift) == 0 && selectionAnchor != nullptr;
+    if ((shift & ssShift) != 0) {
+        if (selectionAnchor == nullptr)
+            selectionAnchor = curNode;
+    } else {
+        selectionAnchor = nullptr;
+    }
     const int row = (y - 32) / rowHeight + 1;
-    if (Form2 != nullptr)
-        Form2->SetVisible(false);
-    if (button == TMouseButton::mbRight || button == TMouseButton::mbMiddle)
-        return;
     // Below the last row there is nothing to place the cursor on; above the first (only
     // reachable when the tool bar does not take the press) neither.
-    if (row > rowCount || row < 1)
+    if (row > rowCount || row < 1) {
+        // Nothing else is redrawn, but the highlight of an ended selection goes.
+        if (selectionEnds)
+            DrawView();
         return;
+    }
     const LinePos pos = rowTable[static_cast<std::size_t>(row)];
     curNode = pos.node;
     curLine = pos.line;
@@ -34,7 +51,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     if (curNode->state != StateLeaf && curLine == curNode->strings.first &&
         column > textColumn - 5 && column < textColumn) {
         cursorCol = textColumn - scrollCol;
-        curNode->SetState(curNode->state == StateCollapsed ? StateExpanded : StateCollapsed);
+        SetFold(curNode, curNode->state == StateCollapsed ? StateExpanded : StateCollapsed);
         // The caret and the status bar catch up at the next tick of the timer.
         DrawView();
         return;

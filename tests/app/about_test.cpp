@@ -6,10 +6,13 @@
 
 #include "platform/application.h"
 #include "platform/form_window.h"
+#include "platform/icon.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
+#include <QSize>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -198,6 +201,55 @@ TEST(StartUp, AFileNamedOnTheCommandLineIsOpenedAsOpenOpensIt)
         EXPECT_EQ(Form1, nullptr);
     }
     std::remove(present.c_str());
+}
+
+// Writes down, with each message, whether the main window was on the screen and had its icon.
+class WindowWatchingDialogs : public testing::ScriptedDialogs {
+public:
+    void ShowMessage(const std::string& text) override
+    {
+        windowShown.push_back(Form1 != nullptr && Form1->Visible() &&
+                              !Form1->Window().windowIcon().isNull());
+        ScriptedDialogs::ShowMessage(text);
+    }
+    std::vector<bool> windowShown;
+};
+
+TEST(StartUp, OfSeveralFilesTheFirstIsOpenedAndAMessageOverTheWindowSaysSo)
+{
+    const std::string present = ::testing::TempDir() + "quillet-start-up-first.cpp";
+    std::FILE* file = std::fopen(present.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("x;\n", file);
+    std::fclose(file);
+    WindowWatchingDialogs dialogs;
+    std::string caption;
+    QTimer::singleShot(0, [&] {
+        caption = Form1->Caption();
+        Form1->Close();
+    });
+    int argc = 1;
+    char name[] = "quillet";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(RunEditor(argc, argv, present, "Only one file is opened at a time."), 0);
+    EXPECT_EQ(caption, "quillet-start-up-first.cpp");
+    EXPECT_EQ(dialogs.asked,
+              (std::vector<std::string>{"ShowMessage: Only one file is opened at a time."}));
+    EXPECT_EQ(dialogs.windowShown, std::vector<bool>{true});
+    std::remove(present.c_str());
+}
+
+TEST(ApplicationIcon, TheProgramCarriesItsIconInBothSizesUnderItsApplicationId)
+{
+    EXPECT_FALSE(SetApplicationIcon("no-such-program"));
+    ASSERT_TRUE(SetApplicationIcon(ApplicationId()));
+    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), ApplicationId());
+    const QList<QSize> sizes = QApplication::windowIcon().availableSizes();
+    EXPECT_TRUE(sizes.contains(QSize(48, 48)));
+    EXPECT_TRUE(sizes.contains(QSize(256, 256)));
+    // A window made afterwards shows it.
+    TForm2 about;
+    EXPECT_EQ(about.Window().windowIcon().availableSizes(), sizes);
 }
 
 // Reports what it is asked to show on standard error, so that a test can see it after the

@@ -67,7 +67,8 @@ TEST(ParseCommandLine, ReadsTheOptions)
     const ParseCase cases[] = {
         {{}, Action::OpenWindow, {}, ""},
         {{"a.c"}, Action::OpenWindow, {"a.c"}, ""},
-        {{"a.c", "b.c"}, Action::Mistake, {"a.c", "b.c"}, "the editor opens one file at a time"},
+        // A file manager may pass several files: the window opens the first and says so.
+        {{"a.c", "b.c"}, Action::OpenWindow, {"a.c", "b.c"}, ""},
         {{"--format", "a.c"}, Action::Format, {"a.c"}, ""},
         {{"--format", "a.c", "b.c"}, Action::Format, {"a.c", "b.c"}, ""},
         {{"--format", "-i", "a.c", "b.c"}, Action::FormatInPlace, {"a.c", "b.c"}, ""},
@@ -75,6 +76,8 @@ TEST(ParseCommandLine, ReadsTheOptions)
         {{"--format", "--", "-i"}, Action::Format, {"-i"}, ""},
         {{"--help"}, Action::Help, {}, ""},
         {{"--format", "a.c", "-h"}, Action::Help, {"a.c"}, ""},
+        {{"--version"}, Action::Version, {}, ""},
+        {{"a.c", "--version", "--bogus"}, Action::Version, {"a.c"}, ""},
         {{"--format"}, Action::Mistake, {}, "--format needs at least one file"},
         {{"--format", "-i"}, Action::Mistake, {}, "--format needs at least one file"},
         {{"-i", "a.c"}, Action::Mistake, {"a.c"}, "-i works only with --format"},
@@ -88,6 +91,29 @@ TEST(ParseCommandLine, ReadsTheOptions)
         EXPECT_EQ(commandLine.action, parseCase.action) << shown;
         EXPECT_EQ(commandLine.files, parseCase.files) << shown;
         EXPECT_EQ(commandLine.mistake, parseCase.mistake) << shown;
+    }
+}
+
+TEST(UnopenedFilesNotice, SaysSoOnlyWhenTheWindowLeavesFilesUnopened)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        std::string notice;
+    } cases[] = {
+        {{}, ""},
+        {{"a.c"}, ""},
+        {{"a.c", "b.c"},
+         "Only one file is opened at a time, the first one given: a.c. The other file was not "
+         "opened."},
+        {{"dir/a.c", "b.c", "c.h"},
+         "Only one file is opened at a time, the first one given: dir/a.c. The other 2 files "
+         "were not opened."},
+        {{"--format", "a.c", "b.c"}, ""},
+        {{"--help", "a.c", "b.c"}, ""},
+    };
+    for (const auto& noticeCase : cases) {
+        EXPECT_EQ(UnopenedFilesNotice(ParseCommandLine(noticeCase.arguments)), noticeCase.notice)
+            << noticeCase.arguments.size() << " arguments";
     }
 }
 
@@ -202,6 +228,13 @@ TEST(RunCommandLine, HelpAndMistakes)
     EXPECT_EQ(run.out, UsageText());
     EXPECT_NE(run.out.find("--format -i FILE..."), std::string::npos);
 
+    EXPECT_NE(run.out.find("--version"), std::string::npos);
+
+    run = RunArguments({"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, std::string("quillet ") + QUILLET_VERSION + "\n");
+    EXPECT_EQ(run.errors, "");
+
     run = RunArguments({"--bogus"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
@@ -255,13 +288,18 @@ TEST(Program, FileSizeLimitFailsTheSaveLikeAFullDisk)
     EXPECT_EQ(names, 3u);  // the file, and the program's output and errors
 }
 
-TEST(Program, HelpAndMistakesNeedNoWindow)
+TEST(Program, HelpVersionAndMistakesNeedNoWindow)
 {
     Folder folder;
-    EXPECT_EQ(RunProgram("--help", folder), 0);
+    // No display at all: none of these may reach for the window system.
+    const std::string noDisplay = "unset DISPLAY WAYLAND_DISPLAY; QT_QPA_PLATFORM=xcb ";
+    EXPECT_EQ(RunProgram("--help", folder, noDisplay), 0);
     EXPECT_EQ(Read(folder.path + "/out"), UsageText());
-    EXPECT_EQ(RunProgram("a.c b.c", folder), 2);
-    EXPECT_NE(Read(folder.path + "/errors").find("one file at a time"), std::string::npos);
+    EXPECT_EQ(RunProgram("--version", folder, noDisplay), 0);
+    EXPECT_EQ(Read(folder.path + "/out"), std::string("quillet ") + QUILLET_VERSION + "\n");
+    EXPECT_EQ(Read(folder.path + "/errors"), "");
+    EXPECT_EQ(RunProgram("--frmat a.c b.c", folder, noDisplay), 2);
+    EXPECT_NE(Read(folder.path + "/errors").find("unknown option --frmat"), std::string::npos);
 }
 
 #endif

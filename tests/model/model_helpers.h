@@ -39,7 +39,7 @@ inline std::vector<std::string> TextsOf(const StringsOfNode& lines)
 {
     std::vector<std::string> result;
     for (const StringOfNode* line : LinesOf(lines))
-        result.push_back(line->text);
+        result.push_back(line->text.str());
     return result;
 }
 
@@ -50,7 +50,7 @@ inline std::string Describe(const StringsOfNode& lines)
     for (const StringOfNode* line : LinesOf(lines)) {
         if (!result.empty())
             result += '|';
-        result += line == lines.current ? "[" + line->text + "]" : line->text;
+        result += line == lines.current ? "[" + line->text.str() + "]" : line->text.str();
     }
     return result;
 }

@@ -27,7 +27,7 @@ std::string DescribeSubs(const Node& node)
     for (const Node* sub = node.firstSub;; sub = sub->next) {
         if (!result.empty())
             result += '|';
-        const std::string& text = sub->strings.first->text;
+        const std::string text = sub->strings.first->text.str();
         result += sub == node.curSub ? "[" + text + "]" : text;
         if (sub->next == sub)
             break;

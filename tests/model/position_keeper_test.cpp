@@ -59,7 +59,7 @@ bool InTree(Node& root, LinePos pos)
 
 std::string TextOf(LinePos pos)
 {
-    return pos.IsNull() ? "(none)" : pos.line->text;
+    return pos.IsNull() ? "(none)" : pos.line->text.str();
 }
 
 const char* const screenTree =

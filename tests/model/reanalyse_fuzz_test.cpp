@@ -124,7 +124,7 @@ TEST_F(ReanalyseFuzz, RandomKeystrokesKeepTreeCursorAndPositionsSound)
             LinePos pos = RowAt(root, 1 + pick(rows));
             window.bottomPos = RowAt(root, rows);
             Node& node = *pos.node;
-            Text& text = pos.line->text;
+            LineText& text = pos.line->text;
             TrimRight(text);
             int place = pick(static_cast<int>(text.size()) + 1);
             std::string what;

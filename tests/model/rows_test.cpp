@@ -24,7 +24,7 @@ const char* const mixedTree =
 
 std::string TextOf(LinePos pos)
 {
-    return pos.IsNull() ? "(none)" : pos.line->text;
+    return pos.IsNull() ? "(none)" : pos.line->text.str();
 }
 
 // The row whose line reads `text`, found by a plain walk over every line of the tree.

@@ -3,6 +3,7 @@
 #include "model/rows.h"
 #include "model/source_line.h"
 #include "model/tree_check.h"
+#include "platform/clipboard.h"
 #include "platform/keys.h"
 #include "support/integrity_trap.h"
 #include "support/scripted_dialogs.h"
@@ -14,6 +15,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <unistd.h>
@@ -170,6 +172,22 @@ std::string RandomText(Random& random)
     return text;
 }
 
+// Text that other programs put on the clipboard: whole functions, broken pieces, CR LF and
+// tabs, characters that Windows-1251 cannot hold, nothing.
+const char* const pieces[] = {
+    "int f(void)\n{\n    return 1;\n}\n",
+    "x = 1; y = 2;",
+    "if (a) {\r\n\tb();\r\n} else {\r\n\tc();\r\n}\r\n",
+    "}\n}\n{",
+    "/* open comment\n",
+    "s = \"\xE2\x80\x94\";\n",
+    "#define X \\\n",
+    "",
+    "\n\n\n",
+};
+// Texts looked for with Find.
+const char* const searched[] = {"x", "if", ";", "a", "total", "}", "int", "/*", "1", "e"};
+
 // Words typed in one go, so that real statements and bodies appear.
 const char* const words[] = {
     "if (x) ", "else ", "for (;;) ", "while (a) ", "do ", "switch (c) ", "case 1:",
@@ -253,12 +271,40 @@ void AddStep(Random& random, std::vector<Step>& steps)
         steps.push_back({random.Chance(50) ? Action::WheelDown : Action::WheelUp, 0, 0});
     else if (take(8))
         steps.push_back({Action::Resize, 200 + random.Small(1500), 150 + random.Small(1150)});
+    else if (take(40))
+        steps.push_back({Action::ShiftKey, random.Chance(50) ? VK_UP : VK_DOWN, 0});
+    else if (take(5))
+        steps.push_back({Action::ShiftClick, row(), column()});
+    else if (take(6))
+        steps.push_back({Action::Cut, 0, 0});
+    else if (take(8))
+        steps.push_back({Action::Copy, 0, 0});
+    else if (take(10))
+        steps.push_back({Action::Paste, 0, 0});
+    else if (take(6))
+        steps.push_back({Action::DeleteBlocks, 0, 0});
+    else if (take(4))
+        steps.push_back({Action::Clipboard, random.Below(static_cast<int>(std::size(pieces))), 0});
+    else if (take(45)) {
+        // Undo, now and then several times in a row, and Redo after it.
+        const int count = random.Chance(70) ? 1 : random.Between(2, 12);
+        for (int i = 0; i < count; ++i)
+            steps.push_back({Action::Undo, 0, 0});
+    } else if (take(25))
+        steps.push_back({Action::Redo, 0, 0});
     else if (take(8))
         steps.push_back({Action::VerticalBar, random.Between(0, 1000), 0});
     else if (take(8))
         steps.push_back({Action::HorizontalBar, random.Chance(80) ? random.Small(40)
                                                                   : random.Between(0, 1024),
                          0});
+    else if (take(12))
+        steps.push_back({Action::Find, random.Below(static_cast<int>(std::size(searched))),
+                         random.Below(8)});
+    else if (take(8))
+        steps.push_back({Action::GoToLine, random.Below(120) - 5, 0});
+    else if (take(15))
+        steps.push_back({Action::Fold, random.Below(5), 0});
     else
         steps.push_back({Action::Tick, 0, 0});
 }
@@ -367,6 +413,50 @@ void Apply(TForm1& form, const Step& step)
     case Action::Tick:
         form.Timer1Timer();
         break;
+    case Action::Undo:
+        form.Undo1Click();
+        break;
+    case Action::Redo:
+        form.Redo1Click();
+        break;
+    case Action::ShiftKey: {
+        std::uint16_t code = static_cast<std::uint16_t>(step.a);
+        form.FormKeyDown(code, ssShift);
+        break;
+    }
+    case Action::ShiftClick:
+        form.FormMouseDown(TMouseButton::mbLeft, ssLeft | ssShift, X(step.b), Y(step.a));
+        form.FormMouseUp(TMouseButton::mbLeft, ssShift, X(step.b), Y(step.a));
+        break;
+    case Action::Cut:
+        form.Cut1Click();
+        break;
+    case Action::Copy:
+        form.Copy1Click();
+        break;
+    case Action::Paste:
+        form.Paste1Click();
+        break;
+    case Action::DeleteBlocks:
+        form.Delete1Click();
+        break;
+    case Action::Clipboard:
+        SetClipboardText(pieces[static_cast<size_t>(step.a) % std::size(pieces)]);
+        break;
+    case Action::Find:
+        form.FindText(searched[step.a], {(step.b & 2) != 0, (step.b & 4) != 0},
+                      (step.b & 1) == 0);
+        break;
+    case Action::GoToLine:
+        form.GoToLine(step.a);
+        break;
+    case Action::Fold: {
+        void (TForm1::*const commands[])() = {
+            &TForm1::ExpandBlock1Click, &TForm1::ExpandSubtree1Click, &TForm1::ExpandAll1Click,
+            &TForm1::CollapseBlock1Click, &TForm1::CollapseAll1Click};
+        (form.*commands[step.a])();
+        break;
+    }
     }
 }
 
@@ -374,6 +464,8 @@ struct Fault {
     std::string kind;
     std::string message;
 };
+
+bool CheckLineNumber(TForm1& form, Fault& fault);
 
 std::string Name(LinePos pos)
 {
@@ -478,7 +570,45 @@ bool Check(TForm1& form, Fault& fault)
                                           std::to_string(form.ScrollBar2.Position()) +
                                           ", the view scrolls by " +
                                           std::to_string(form.scrollCol));
-    return true;
+    return CheckLineNumber(form, fault);
+}
+
+// The number that the status bar shows for the cursor's line is the line of the saved file
+// that holds its text (for the empty first line of a body, which is not written, the line
+// written in its place).
+bool CheckLineNumber(TForm1& form, Fault& fault)
+{
+    const std::string saved = form.document.SourceText();
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < saved.size();) {
+        const std::size_t end = saved.find('\n', start);
+        lines.push_back(saved.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    const Node& node = *form.curNode;
+    const StringOfNode& line = *form.curLine;
+    const int number = form.SourceLineNumber({form.curNode, form.curLine});
+    const Node& root = form.document.root;
+    const bool lastOfAll = root.lastSub == &node && node.count == 0 && line.next == &line;
+    if (lastOfAll && line.text.empty() && number == static_cast<int>(lines.size()) + 1)
+        return true;  // the line that stands for the file's final line end
+    if (number < 1 || number > static_cast<int>(lines.size())) {
+        fault = {"line number", "line " + std::to_string(number) + " of a file of " +
+                                    std::to_string(lines.size())};
+        return false;
+    }
+    const Text shown(Trimmed(lines[static_cast<std::size_t>(number - 1)]));
+    Text wanted(Trimmed(line.text));
+    if (&line == node.strings.first && node.count > 0 && line.text.empty())
+        wanted = line.next != &line ? Text(Trimmed(line.next->text)) : Text("{");
+    if (shown == wanted)
+        return true;
+    fault = {"line number", "the status bar shows line " + std::to_string(number) + " \"" +
+                                shown.substr(0, 40) + "\" for the cursor's \"" +
+                                wanted.substr(0, 40) + "\""};
+    return false;
 }
 
 // Calls visit(node, line) for every line of the tree, blocks in text order (pre-order),
@@ -513,19 +643,38 @@ std::string Content(const Node& root)
     ForEachLine(root, [&content](const Node& node, const StringOfNode& line) {
         if (&line == node.strings.first)
             content += std::to_string(node.level) + ":";
-        Text text = line.text;
+        Text text = line.text.str();
         TrimRight(text);
         content += text + "\n";
     });
     return content;
 }
 
-// Whether the step may change the document's text: typing and the three editing keys.
+// Whether the step may change the document's text: typing, the three editing keys, Undo and
+// Redo.
 bool Edits(const Step& step)
 {
-    return step.action == Action::Type ||
+    return step.action == Action::Type || step.action == Action::Undo ||
+           step.action == Action::Redo || step.action == Action::Cut ||
+           step.action == Action::Paste || step.action == Action::DeleteBlocks ||
            (step.action == Action::Key &&
             (step.a == VK_RETURN || step.a == VK_DELETE || step.a == VK_BACK));
+}
+
+// Everything that undo must give back: each block's level, kind, state, closer and marks, and
+// its lines, in text order. With `trimmed`, trailing blanks are left out.
+std::string Snapshot(const Node& root, bool trimmed)
+{
+    std::string dump;
+    ForEachLine(root, [&](const Node& node, const StringOfNode& line) {
+        if (&line == node.strings.first)
+            dump += "[" + std::to_string(node.level) + " " + std::to_string(node.kind) + " " +
+                    std::to_string(node.state) + " " + std::to_string(node.closer) + " " +
+                    std::to_string(node.added) + "]";
+        dump += trimmed ? std::string(TrimmedRight(line.text)) : line.text.str();
+        dump += "\n";
+    });
+    return dump;
 }
 
 // The document's characters in text order, leaving out blanks and the characters that the
@@ -554,7 +703,7 @@ public:
             return;
         if (step.action == Action::Key && step.a == VK_BACK && form.curNode->count > 0 &&
             form.curNode->strings.count == 1) {
-            Text text = form.curLine->text;
+            Text text = form.curLine->text.str();
             TrimRight(text);
             if (text.empty())
                 return;
@@ -617,7 +766,7 @@ public:
         if (!watched)
             return true;
         const int k = form.scrollCol + form.cursorCol - TextColumn(*form.curNode);
-        const Text& text = form.curLine->text;
+        const LineText& text = form.curLine->text;
         if (k >= 1 && k <= static_cast<int>(text.size()) &&
             text[static_cast<size_t>(k - 1)] == typed)
             return true;
@@ -738,6 +887,8 @@ Outcome Play(const Session& session)
     IntegrityTrap trap;
     // No step may raise a dialog: a handler that threw would show one.
     ScriptedDialogs dialogs;
+    // What earlier sessions copied is no part of this one.
+    SetClipboardText("");
     Outcome outcome;
     // Left alive when the session fails: see the header.
     auto* form = new TForm1();
@@ -786,17 +937,77 @@ Outcome Play(const Session& session)
     }, true);
     if (!started)
         return outcome;
+    // The document before the first step that the history now holds: undoing every step must
+    // give it back.
+    std::string start;
+    std::string startSaved;
     for (size_t i = 0; i < session.steps.size(); ++i) {
         const Step& step = session.steps[i];
         const TypedCharacter typed(*form, step);
         const KeptText kept(*form, step);
+        std::string before;
+        std::string beforeSaved;
+        const bool atStart = form->history.UndoCount() == 0;
+        if (atStart && Edits(step)) {
+            before = Snapshot(form->document.root, false);
+            beforeSaved = form->document.SourceText();
+        }
         if (!run(static_cast<int>(i), [&] { Apply(*form, step); }, Edits(step)))
             return outcome;
+        if (atStart && form->history.UndoCount() > 0) {
+            start = std::move(before);
+            startSaved = std::move(beforeSaved);
+        }
         Fault fault;
         if (!typed.Check(*form, fault) || !kept.Check(*form, fault)) {
             outcome = {true, static_cast<int>(i), fault.kind, fault.message};
             return outcome;
         }
+    }
+
+    // Everything undone gives the start back; everything redone again the end.
+    const int last = static_cast<int>(session.steps.size());
+    const size_t done = form->history.UndoCount();
+    const std::string end = Snapshot(form->document.root, true);
+    const std::string endSaved = form->document.SourceText();
+    for (size_t k = 0; k < done; ++k) {
+        if (!run(last, [&] { form->Undo1Click(); }, true))
+            return outcome;
+    }
+    // Where two snapshots part, for the report.
+    auto difference = [](const std::string& expected, const std::string& actual) {
+        size_t at = 0;
+        while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+            ++at;
+        const size_t lineStart = expected.rfind('\n', at == 0 ? 0 : at - 1);
+        const size_t from = lineStart == std::string::npos ? 0 : lineStart + 1;
+        return ": expected \"" + expected.substr(from, 80) + "\", got \"" +
+               actual.substr(from, 80) + "\"";
+    };
+    if (done > 0 && (Snapshot(form->document.root, false) != start ||
+                     form->document.SourceText() != startSaved)) {
+        outcome = {true, last, "undo all",
+                   "undoing every step did not give the start back" +
+                       difference(start, Snapshot(form->document.root, false))};
+        return outcome;
+    }
+    for (size_t k = 0; k < done; ++k) {
+        if (!run(last, [&] { form->Redo1Click(); }, true))
+            return outcome;
+    }
+    auto trimmedLines = [](const std::string& text) {
+        std::string result;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);)
+            result += std::string(TrimmedRight(line)) + "\n";
+        return result;
+    };
+    if (Snapshot(form->document.root, true) != end ||
+        trimmedLines(form->document.SourceText()) != trimmedLines(endSaved)) {
+        outcome = {true, last, "redo all",
+                   "redoing every step did not give the end back" +
+                       difference(end, Snapshot(form->document.root, true))};
+        return outcome;
     }
     delete form;
     return outcome;
@@ -915,6 +1126,35 @@ std::string Describe(const Step& step)
         return "horizontal scroll bar to " + std::to_string(step.a);
     case Action::Tick:
         return "timer tick";
+    case Action::Undo:
+        return "Undo";
+    case Action::Redo:
+        return "Redo";
+    case Action::ShiftKey:
+        return "Shift+" + KeyName(step.a);
+    case Action::ShiftClick:
+        return "Shift+click " + at;
+    case Action::Cut:
+        return "Cut";
+    case Action::Copy:
+        return "Copy";
+    case Action::Paste:
+        return "Paste";
+    case Action::DeleteBlocks:
+        return "Edit > Delete";
+    case Action::Clipboard:
+        return "clipboard holds " + Quoted(pieces[static_cast<size_t>(step.a) % std::size(pieces)]);
+    case Action::Find:
+        return std::string(step.b & 1 ? "find previous " : "find next ") +
+               Quoted(searched[step.a]) + (step.b & 2 ? ", match case" : "") +
+               (step.b & 4 ? ", whole word" : "");
+    case Action::GoToLine:
+        return "go to line " + std::to_string(step.a);
+    case Action::Fold: {
+        const char* const names[] = {"expand block", "expand block and subtree", "expand all",
+                                     "collapse block", "collapse all"};
+        return names[step.a];
+    }
     }
     return "?";
 }
@@ -999,9 +1239,13 @@ bool Parse(const std::string& text, Session& session)
         int action = 0;
         Step step;
         in >> action >> step.a >> step.b;
-        if (action < 0 || action > static_cast<int>(Action::Tick))
+        if (action < 0 || action > static_cast<int>(Action::Last))
             return false;
         step.action = static_cast<Action>(action);
+        if ((step.action == Action::Find &&
+             (step.a < 0 || step.a >= static_cast<int>(std::size(searched)))) ||
+            (step.action == Action::Fold && (step.a < 0 || step.a > 4)))
+            return false;
         session.steps.push_back(step);
     }
     return static_cast<bool>(in);

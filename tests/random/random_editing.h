@@ -21,7 +21,7 @@ enum class Action : std::uint8_t {
     Key,            // FormKeyDown with the virtual-key code `a`
     Click,          // left press and release on view row `a`, view column `b`
     MarkerClick,    // left press and release on the box of the block on view row `a`
-    RightPress,     // a right press on view row `a`, view column `b`: keys wait for a left release
+    RightPress,     // a right press and release on view row `a`, view column `b`
     LeftPress,      // a left press on view row `a`, view column `b`, not yet released
     LeftRelease,    // the left button let go
     WheelDown,
@@ -30,6 +30,21 @@ enum class Action : std::uint8_t {
     VerticalBar,    // the vertical scroll bar dragged to `a` thousandths of its range
     HorizontalBar,  // the horizontal scroll bar dragged to column `a`
     Tick,           // the caret timer fires
+    Undo,           // Edit > Undo
+    Redo,           // Edit > Redo
+    ShiftKey,       // Shift with the virtual-key code `a` (Up or Down): selects blocks
+    ShiftClick,     // a left press and release with Shift on view row `a`, view column `b`
+    Cut,            // Edit > Cut
+    Copy,           // Edit > Copy
+    Paste,          // Edit > Paste
+    DeleteBlocks,   // Edit > Delete
+    Clipboard,      // another program puts piece `a` of source text on the clipboard
+    Find,           // Find Next (`b` bit 0 clear) or Previous of word `a` of a list; `b` bit 1
+                    // Match case, bit 2 Whole word
+    GoToLine,       // Go to line `a`
+    Fold,           // a command of the View menu: `a` 0 Expand Block, 1 Expand Block and
+                    // Subtree, 2 Expand All, 3 Collapse Block, 4 Collapse All
+    Last = Fold,
 };
 
 struct Step {
@@ -62,6 +77,8 @@ struct Outcome {
 };
 
 // Plays the session on a new main window and checks after the start and after every step.
+// At the end every step is taken back, which must give the document as it was before the
+// first step, and made again, which must give the document as it was at the end.
 // Stops at the first failure. The window of a failed session is left alive on purpose: its
 // tree may be broken, and taking it down could only fail again.
 Outcome Play(const Session& session);

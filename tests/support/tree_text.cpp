@@ -56,7 +56,7 @@ const char* StateName(std::uint8_t state)
     }
 }
 
-std::string Quote(const std::string& text)
+std::string Quote(std::string_view text)
 {
     std::string quoted = "\"";
     for (char c : text) {
@@ -205,7 +205,7 @@ void BuildTree(Node& root, const std::string& text)
     for (auto& [node, state] : states) {
         if ((state == StateLeaf) != (node->count == 0))
             throw std::invalid_argument("state does not fit the sub-nodes of: " +
-                                        node->strings.first->text);
+                                        node->strings.first->text.str());
         node->SetState(state);
         node->colorIndex = node->ColorIndex();
     }

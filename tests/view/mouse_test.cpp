@@ -139,7 +139,7 @@ TEST_F(PointerView, APressBelowTheLastRowOnlyHidesTheAboutWindowAndHoldsTheKeys)
     EXPECT_EQ(form.cursorRow, 4);
 }
 
-TEST_F(PointerView, OtherButtonsOnlyHideTheAboutWindowAndHoldTheKeysUntilALeftRelease)
+TEST_F(PointerView, OtherButtonsOnlyHideTheAboutWindowAndLeaveTheKeysWorking)
 {
     for (TMouseButton button : {TMouseButton::mbRight, TMouseButton::mbMiddle}) {
         about.Show();
@@ -150,16 +150,27 @@ TEST_F(PointerView, OtherButtonsOnlyHideTheAboutWindowAndHoldTheKeysUntilALeftRe
         EXPECT_EQ(form.cursorRow, 3);
         EXPECT_EQ(form.cursorCol, 8);
         EXPECT_EQ(Picture(form.Canvas), before);
-        EXPECT_EQ(form.mouseHeld, 1);
         form.FormMouseUp(button, 0, X(2), Y(5));
-        EXPECT_EQ(form.mouseHeld, 1);
+        EXPECT_EQ(form.mouseHeld, 0);
         std::uint16_t down = VK_DOWN;
         form.FormKeyDown(down, 0);
-        EXPECT_EQ(form.cursorRow, 3);
-        // Any left release ends the hold, even one that no left press began.
-        form.FormMouseUp(TMouseButton::mbLeft, 0, X(2), Y(5));
-        EXPECT_EQ(form.mouseHeld, 0);
+        EXPECT_EQ(form.cursorRow, 4);
     }
+}
+
+TEST_F(PointerView, AnotherButtonDoesNotEndTheHoldOfALeftPress)
+{
+    Place(3, 8);
+    form.FormMouseDown(TMouseButton::mbLeft, ssLeft, X(8), Y(3));
+    form.FormMouseDown(TMouseButton::mbRight, ssLeft | ssRight, X(8), Y(3));
+    form.FormMouseUp(TMouseButton::mbRight, ssLeft, X(8), Y(3));
+    EXPECT_EQ(form.mouseHeld, 1);
+    std::uint16_t down = VK_DOWN;
+    form.FormKeyDown(down, 0);
+    EXPECT_EQ(form.cursorRow, 3);
+    form.FormMouseUp(TMouseButton::mbLeft, 0, X(8), Y(3));
+    form.FormKeyDown(down, 0);
+    EXPECT_EQ(form.cursorRow, 4);
 }
 
 TEST_F(PointerView, TheWindowSystemsClicksReachTheHandlers)

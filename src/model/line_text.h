@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace quillet {
+
+class TextArena;
+class LineText;
+
+// Told before the text of a line changes, and when a line's text goes away, while an edit is
+// being recorded (the edit history), so that the old text can be kept. None by default.
+class TextWatcher {
+public:
+    virtual ~TextWatcher() = default;
+    virtual void TextChanging(LineText& text) = 0;
+    virtual void TextGone(LineText& text) = 0;
+};
+
+// Installs the watcher (nullptr for none) and returns the previous one.
+TextWatcher* SetTextWatcher(TextWatcher* watcher);
+
+// The characters of one line, with the reading operations of std::string_view and the writing
+// operations of std::string that the program uses.
+//
+// A line's characters either belong to the line or lie in storage that the document keeps for
+// as long as its lines live: the bytes of the file it read, or an arena filled while it read
+// them. Most lines of a file are never edited, so they are never copied; a line that is
+// changed copies its characters first. Shortening a text never copies it.
+class LineText {
+public:
+    static constexpr size_t npos = std::string_view::npos;
+
+    LineText() noexcept = default;
+    explicit LineText(std::string_view text);
+    LineText(const LineText& other);
+    LineText(LineText&& other) noexcept;
+    ~LineText();
+
+    // Assigning shares characters that lie in the document's storage instead of copying them.
+    LineText& operator=(const LineText& other);
+    LineText& operator=(LineText&& other) noexcept;
+    LineText& operator=(std::string_view text) { return assign(text); }
+    LineText& operator=(const std::string& text) { return assign(std::string_view(text)); }
+    LineText& operator=(const char* text) { return assign(std::string_view(text)); }
+
+    // Reading.
+    size_t size() const { return used; }
+    size_t length() const { return used; }
+    bool empty() const { return used == 0; }
+    const char* data() const { return characters; }
+    const char* begin() const { return characters; }
+    const char* end() const { return characters + used; }
+    char operator[](size_t index) const { return characters[index]; }
+    char front() const { return characters[0]; }
+    char back() const { return characters[used - 1]; }
+    std::string_view view() const { return {characters, used}; }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(view()); }
+    std::string substr(size_t position, size_t count = npos) const
+    {
+        return std::string(view().substr(position, count));
+    }
+    // The characters from `position` on, at most `count` of them: shared, not copied, where
+    // they lie in the document's storage.
+    LineText Slice(size_t position, size_t count = npos) const;
+    size_t find(char c, size_t position = 0) const { return view().find(c, position); }
+    size_t find(std::string_view text, size_t position = 0) const
+    {
+        return view().find(text, position);
+    }
+    size_t rfind(char c, size_t position = npos) const { return view().rfind(c, position); }
+    int compare(size_t position, size_t count, std::string_view text) const
+    {
+        return view().compare(position, count, text);
+    }
+    // Whether the characters lie in the document's storage rather than belong to the line.
+    bool Shared() const { return owned == 0 && used > 0; }
+    // Bytes that belong to this line alone.
+    size_t OwnBytes() const { return owned; }
+
+    // Writing. Each tells the watcher first, when it changes anything.
+    LineText& assign(std::string_view text);
+    LineText& assign(size_t count, char c);
+    LineText& assign(const std::string& text, size_t position, size_t count);
+    LineText& append(std::string_view text);
+    LineText& append(size_t count, char c);
+    LineText& operator+=(std::string_view text) { return append(text); }
+    LineText& operator+=(const std::string& text) { return append(std::string_view(text)); }
+    LineText& operator+=(const char* text) { return append(std::string_view(text)); }
+    LineText& operator+=(char c) { return append(1, c); }
+    void push_back(char c) { append(1, c); }
+    LineText& insert(size_t position, std::string_view text);
+    LineText& insert(size_t position, size_t count, char c);
+    LineText& erase(size_t position = 0, size_t count = npos);
+    void resize(size_t count, char fill = '\0');
+    void clear() { resize(0); }
+    void SetAt(size_t index, char c);
+
+    // Makes the text `text`, whose characters the document keeps alive for as long as this
+    // line may show them; nothing is copied.
+    void Share(std::string_view text);
+
+    // Exchanges the two texts without telling the watcher (the edit history puts back what it
+    // kept this way).
+    void Swap(LineText& other) noexcept;
+
+    // Marks the text as the one of a line of the tree (StringOfNode::text): only such texts
+    // tell the watcher of their changes.
+    void MarkAsLine() { inLine = 1; }
+    bool IsLine() const { return inLine != 0; }
+
+private:
+    void Changing();
+    // Makes room for `newLength` characters that the line owns, keeping the first `keep`.
+    char* Reserve(size_t newLength, size_t keep);
+    void Release();
+
+    const char* characters = "";  // never null
+    std::uint32_t used = 0;         // the number of characters
+    std::uint32_t owned : 31 = 0;   // bytes owned at `characters`; 0 when they are the document's
+    std::uint32_t inLine : 1 = 0;   // the text of a line: see MarkAsLine
+};
+
+bool operator==(const LineText& text, std::string_view other);
+// Joining a line's text to other text makes a std::string.
+std::string operator+(const std::string& left, const LineText& right);
+std::string operator+(const LineText& left, const std::string& right);
+std::string operator+(const char* left, const LineText& right);
+std::string operator+(const LineText& left, const char* right);
+std::ostream& operator<<(std::ostream& out, const LineText& text);
+void PrintTo(const LineText& text, std::ostream* out);
+
+// While a file is read, characters that a line needs anew (tabs expanded, for instance) come
+// from this arena instead of an allocation of their own. The document owns it.
+TextArena* SetLoadArena(TextArena* arena);
+
+// Storage for the characters of many lines that are freed together: blocks allocated one
+// after another, never given back one by one.
+class TextArena {
+public:
+    TextArena() = default;
+    TextArena(const TextArena&) = delete;
+    TextArena& operator=(const TextArena&) = delete;
+    ~TextArena();
+
+    char* Allocate(size_t bytes);
+    // A block of exactly `bytes` bytes of its own, for a whole buffer (a file is read into
+    // one), freed with the arena.
+    char* AllocateBlock(size_t bytes);
+    // A copy of `buffer` kept with the arena.
+    std::string_view Keep(std::string_view buffer);
+    // Everything the arena holds.
+    size_t Bytes() const { return bytes; }
+    void Clear();
+
+private:
+    struct Block;
+    Block* blocks = nullptr;
+    char* free = nullptr;
+    size_t left = 0;
+    size_t bytes = 0;
+};
+
+}  // namespace quillet

@@ -1,0 +1,216 @@
+// Undo and Redo through the real window: what a step is, that taking it back gives the
+// document, the folds and the cursor back exactly, and the modified flag and the menu.
+
+#include "editing_fixture.h"
+
+#include "model/tree_check.h"
+#include "platform/form_window.h"
+#include "support/scripted_dialogs.h"
+#include "support/tree_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillet {
+namespace {
+
+using testing::Caret;
+using testing::EditingView;
+
+class UndoView : public EditingView {
+protected:
+    void Undo()
+    {
+        form.Undo1Click();
+        ExpectSound();
+    }
+    void Redo()
+    {
+        form.Redo1Click();
+        ExpectSound();
+    }
+    std::string Tree() { return testing::DumpTree(form.document.root); }
+    int UndoCount() { return static_cast<int>(form.history.UndoCount()); }
+};
+
+// Keys that make one step each, or join into one, and what saving writes after each undo.
+struct GroupCase {
+    const char* name;
+    const char* document;
+    Caret at;
+    const char* keys;          // '\n' Enter, '\b' Backspace, '\x7f' Delete
+    std::vector<const char*> undone;  // what saving writes after each further Undo
+};
+
+void PrintTo(const GroupCase& groupCase, std::ostream* out)
+{
+    *out << groupCase.name;
+}
+
+class Grouping : public UndoView, public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(Grouping, UndoTakesBackOneStepAtATime)
+{
+    const GroupCase& c = GetParam();
+    Open(c.document);
+    Place(c.at.row, c.at.col);
+    const std::string tree = Tree();
+    Keys(c.keys);
+    const std::string edited = Saved();
+    for (size_t i = 0; i < c.undone.size(); ++i) {
+        SCOPED_TRACE("undo " + std::to_string(i + 1));
+        ASSERT_TRUE(form.Undo1.Enabled);
+        Undo();
+        EXPECT_EQ(Saved(), c.undone[i]);
+    }
+    EXPECT_FALSE(form.Undo1.Enabled);
+    EXPECT_EQ(Tree(), tree);
+    EXPECT_EQ(Cursor(), c.at);
+    for (size_t i = 0; i < c.undone.size(); ++i)
+        Redo();
+    EXPECT_FALSE(form.Redo1.Enabled);
+    EXPECT_EQ(Saved(), edited);
+}
+
+const GroupCase groupCases[] = {
+    {"AWordIsOneStep", "// x\n", {1, 4}, "abc", {"// x\n"}},
+    {"ABlankAfterAWordStartsAStep", "// x\n", {1, 4}, "ab cd", {"// xab\n", "// x\n"}},
+    {"PunctuationAfterAWordStartsAStep", "x\n", {1, 1}, "+y", {"x\n"}},
+    {"ASemicolonThatSplitsIsAStepOfItsOwn", "a = 1\n", {1, 5}, "; b", {"a = 1;\n", "a = 1\n"}},
+    {"AnOpeningBraceIsAStepOfItsOwn", "if (a)\nx = 1;\n", {1, 6}, "{",
+     {"if (a)\nx = 1;\n"}},
+    {"EachEnterIsAStep", "a = 1;\n", {1, 6}, "\n\n", {"a = 1;\n\n", "a = 1;\n"}},
+    {"ARunOfBackspacesIsOneStep", "// abcd\n", {1, 7}, "\b\b\b", {"// abcd\n"}},
+    {"ARunOfDeletesIsOneStep", "// abcd\n", {1, 3}, "\x7f\x7f", {"// abcd\n"}},
+    {"BackspaceThatJoinsLinesIsAStepOfItsOwn", "int a = 1 +\n    2;\n", {2, 0}, "\b",
+     {"int a = 1 +\n    2;\n"}},
+    {"TypingAfterBackspaceIsANewStep", "// ab\n", {1, 5}, "\bc", {"// a\n", "// ab\n"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, Grouping, ::testing::ValuesIn(groupCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UndoView, StructuralEditsComeBackExactly)
+{
+    // A lift, a take-over and an empty block deleted with its body, each taken back and
+    // made again: the tree with its folds, the saved text and the cursor.
+    const char* document =
+        "void f()\n{\n    {\n        a();\n        b();\n    }\n    c();\n}\n\nint g;\n";
+    struct Edit {
+        Caret at;
+        const char* keys;
+    };
+    const Edit edits[] = {
+        {{2, 6}, "\b"},    // lift the bare block's body into f, which ends folded
+        {{4, 0}, "\x7f"},  // the empty line takes the block after it over
+        {{1, 4}, "x"},
+        {{1, 0}, "\n"},
+        {{3, 0}, "\b"},    // the empty block goes
+    };
+    Open(document);
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.keys);
+        Place(edit.at.row, edit.at.col);
+        const std::string tree = Tree();
+        const std::string saved = Saved();
+        Keys(edit.keys);
+        const std::string treeAfter = Tree();
+        const std::string savedAfter = Saved();
+        const Caret after = Cursor();
+        Undo();
+        EXPECT_EQ(Tree(), tree);
+        EXPECT_EQ(Saved(), saved);
+        EXPECT_EQ(Cursor(), edit.at);
+        Redo();
+        EXPECT_EQ(Tree(), treeAfter);
+        EXPECT_EQ(Saved(), savedAfter);
+        EXPECT_EQ(Cursor(), after);
+    }
+}
+
+TEST_F(UndoView, ModifiedFollowsTheSavedState)
+{
+    Open("// a\n");
+    Place(1, 4);
+    Keys("b");
+    EXPECT_EQ(form.modified, 1);
+    Undo();
+    EXPECT_EQ(form.modified, 0) << "back at the state loaded";
+    Redo();
+    EXPECT_EQ(form.modified, 1);
+    form.SaveDocument();
+    EXPECT_EQ(form.modified, 0);
+    Undo();
+    EXPECT_EQ(form.modified, 1) << "undone past the save";
+    Redo();
+    EXPECT_EQ(form.modified, 0) << "back at the state saved";
+    // A new edit after undoing past the save makes the saved state unreachable.
+    Undo();
+    Keys("c");
+    Undo();
+    EXPECT_EQ(form.modified, 1);
+}
+
+TEST_F(UndoView, FoldsAndTrimsBetweenStepsBelongToTheDocumentState)
+{
+    Open("void f()\n{\n    a();\n}\n/* one\n   two\n*/\n");
+    const StringOfNode* two = form.document.root.firstSub->next->strings.first->next;
+    ASSERT_EQ(two->text, "   two");
+    // Backspace leaves a trailing blank behind.
+    Place(4, 6);
+    Keys(" y\b");
+    ASSERT_EQ(two->text, "   two ");
+    // A fold after the step, and End taking the trailing blank away.
+    QTest::mouseClick(form.Window().client, Qt::LeftButton, Qt::NoModifier, QPoint(6, 33 + 9));
+    ASSERT_EQ(form.document.root.firstSub->state, StateCollapsed);
+    Place(3, 0);
+    Press(Qt::Key_End);
+    ASSERT_EQ(two->text, "   two");
+    // Undo gives both back with the step.
+    Undo();
+    EXPECT_EQ(form.document.root.firstSub->state, StateExpanded);
+    EXPECT_EQ(two->text, "   two y");
+    Undo();
+    EXPECT_EQ(two->text, "   two");
+    Redo();
+    Redo();
+    EXPECT_EQ(two->text, "   two ");
+    EXPECT_EQ(form.document.root.firstSub->state, StateCollapsed);
+}
+
+TEST_F(UndoView, TheMenuItemsShowWhatCanBeDone)
+{
+    Open("// a\n");
+    EXPECT_FALSE(form.Undo1.Enabled);
+    EXPECT_FALSE(form.Redo1.Enabled);
+    Place(1, 4);
+    Keys("b");
+    EXPECT_TRUE(form.Undo1.Enabled);
+    EXPECT_FALSE(form.Redo1.Enabled);
+    Undo();
+    EXPECT_FALSE(form.Undo1.Enabled);
+    EXPECT_TRUE(form.Redo1.Enabled);
+    // The keys reach the items of an active window: Ctrl+Y and Ctrl+Shift+Z redo, Ctrl+Z
+    // undoes.
+    form.Show();
+    form.Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form.Window()));
+    QWidget* client = form.Window().client;
+    QTest::keyClick(client, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Saved(), "// ab\n");
+    QTest::keyClick(client, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Saved(), "// a\n");
+    QTest::keyClick(client, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Saved(), "// ab\n");
+    // New and Open start an empty history.
+    testing::ScriptedDialogs dialogs;
+    dialogs.Answer(mrNo);
+    form.NewDocument();
+    EXPECT_FALSE(form.Undo1.Enabled);
+    EXPECT_FALSE(form.Redo1.Enabled);
+}
+
+}  // namespace
+}  // namespace quillet
