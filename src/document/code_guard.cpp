@@ -856,6 +856,7 @@ void CodeComparison::Meet()
     base = 0;
     same = 0;
     metRead = originalRead;
+    metFinished = originalFinished;
 }
 
 bool CodeComparison::Add(std::string_view piece)
@@ -897,13 +898,16 @@ void CodeComparison::Describe()
     std::string code;
     size_t codeBase = 0;  // the stream's position of code's first byte
     size_t read = 0;
+    // What ending the stream puts out comes after the place where the texts met when they
+    // met before it ended.
+    bool finishAtEnd = metFinished;
     auto streamTo = [&](size_t end) {
         constexpr size_t Chunk = 1 << 16;
         while (read < end) {
             const size_t size = std::min(Chunk, end - read);
             stream.Add(original.substr(read, size), code);
             read += size;
-            if (read == original.size())
+            if (read == original.size() && finishAtEnd)
                 stream.Finish(code);
             if (code.size() > 2 * (1 << 16)) {
                 const size_t drop = code.size() - ContextBefore;
@@ -914,6 +918,9 @@ void CodeComparison::Describe()
     };
     streamTo(metRead);
     const size_t at = codeBase + code.size() + differenceAt;
+    finishAtEnd = true;
+    if (read == original.size())
+        stream.Finish(code);
     // The byte that puts out the difference, and the token it belongs to.
     size_t from = at;
     int line = 0;

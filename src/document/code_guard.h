@@ -123,6 +123,7 @@ private:
     // Both streams count from where the texts met last: there the original had been read up
     // to `metRead`.
     std::size_t metRead = 0;
+    bool metFinished = false;  // the original's stream had been finished there
     std::string originalCode;  // the streams from `base` on
     std::string otherCode;
     std::size_t base = 0;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <random>
@@ -71,6 +72,9 @@ const GuardCase guardCases[] = {
     {"a brace added at the end", "f() {\n    x;\n", "f()\n{\n    x;\n}\n",
      "line 2: \"}\" is added"},
     {"a NUL and control characters are blanks", "a\0b;\x01"s, "a b;"s, ""},
+    {"a difference after a splice that ends the text",
+     "class C : public B {\n\t#define M(a) \\\n",
+     "class C : public B\n{\n    #define M(a) \\\n\n};\n", "line 2: \"}\" is added"},
 };
 
 TEST(CodeComparison, FindsEveryChangeOfATokenAndNothingElse)
@@ -176,6 +180,14 @@ TEST(CodeComparison, AgreesWithStreamingBothTextsWhole)
             << "seed " << seed << ", round " << round << ", pieces of " << pieceSize
             << "\noriginal: " << ::testing::PrintToString(original)
             << "\nchanged:  " << ::testing::PrintToString(changed);
+        if (same)
+            continue;
+        // What is said of a difference names a line of the original.
+        const int lines =
+            static_cast<int>(std::count(original.begin(), original.end(), '\n')) + 1;
+        EXPECT_GE(comparison.Line(), 1) << ::testing::PrintToString(original);
+        EXPECT_LE(comparison.Line(), lines) << ::testing::PrintToString(original);
+        EXPECT_FALSE(comparison.What().empty()) << ::testing::PrintToString(original);
     }
 }
 
