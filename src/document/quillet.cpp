@@ -479,17 +479,15 @@ std::unique_ptr<Node> Quillet::AnalyseText(std::string_view bytes)
     TextWatcher* const watcher = SetTextWatcher(nullptr);
     if (!store)
         store = std::make_unique<TextArena>();
-    const std::string_view kept = store->Keep(bytes);
+    char* kept = store->AllocateBlock(std::max<size_t>(bytes.size(), 1));
+    if (!bytes.empty())
+        std::memcpy(kept, bytes.data(), bytes.size());
     auto top = std::make_unique<Node>();
-    top->AddAfterSubNode();
-    top->SetState(StateExpanded);
-    SplitLines(kept, top->firstSub->strings);
     {
         ArenaScope arena(store.get());
         const bool wasLoading = loadingMode;
         loadingMode = true;
-        levelFloor = 1;
-        Analyse(*top->firstSub);
+        AnalyseFile(*top, kept, bytes.size());
         loadingMode = wasLoading;
     }
     SetTextWatcher(watcher);

@@ -161,6 +161,7 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
     curNode->kind = next->kind;
     curNode->closer = next->closer;
     curNode->added = next->added;
+    curNode->keptBraces = next->keptBraces;
     curNode->colorIndex = curNode->ColorIndex();
     Node* parent = curNode->parent;
     parent->curSub = next;
@@ -259,6 +260,7 @@ void TForm1::LiftIntoParent()
     parent->strings.TakeAllFrom(first->strings);
     NoteFields(*parent);
     parent->added = first->added;
+    parent->keptBraces |= first->keptBraces;
     const bool hadBody = first->count != 0;
     while (first->count != 0) {
         first->curSub = first->lastSub;

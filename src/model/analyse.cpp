@@ -431,6 +431,7 @@ void JoinFollowing(Node& n)
     n.kind = following->kind;
     n.closer = following->closer;
     n.added = following->added;
+    n.keptBraces |= following->keptBraces;
     n.colorIndex = n.ColorIndex();
     parent.curSub = following;
     parent.DeleteSubNode();
@@ -558,6 +559,7 @@ void Analyse(Node& start)
             Node* before = parent->curSub;
             parent->curSub = n;
             before->kind = n->kind;
+            before->keptBraces = n->keptBraces;
             if (lineIndex > 1)
                 n->strings.MoveHeadTo(line, lineIndex - 1, before->strings);
             before->strings.current->text = line->text.Slice(0, static_cast<size_t>(column));
@@ -612,6 +614,7 @@ void Analyse(Node& start)
             // What followed the brace, the end of the last line included, is the body's now.
             body->added = n->added;
             n->added = 0;
+            body->keptBraces = n->keptBraces;
             body->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             line->text.resize(static_cast<size_t>(column - 1));
             if (!IsLastLine(line))
@@ -645,6 +648,7 @@ void Analyse(Node& start)
             Node* rest = grandparent->curSub;
             rest->added = n->added;
             n->added = 0;
+            rest->keptBraces = n->keptBraces;
 
             line->text.SetAt(static_cast<size_t>(column - 1), ' ');
             rest->strings.first->text = line->text.Slice(static_cast<size_t>(column));

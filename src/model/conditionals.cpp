@@ -1002,6 +1002,46 @@ std::vector<Enclosing> EnclosingBefore(const Node* node)
     return {innermostFirst.rbegin(), innermostFirst.rend()};
 }
 
+// Whether a conditional that holds `line`, one of `lines`, began after the opening brace of
+// the body that the lines stand in: its #if is met, without its #endif, on the way back from
+// `line` to the body's header (at the top level, to the start of the text).
+bool InConditionalOfItsBody(const StringsOfNode& lines, const StringOfNode* line)
+{
+    int closed = 0;  // #endif lines whose #if is not met yet
+    auto beginsOne = [&closed](const StringOfNode& before) {
+        Directive directive;
+        if (!ReadDirectiveLine(before.text, directive))
+            return false;
+        if (directive.kind == DirectiveKind::Endif)
+            ++closed;
+        else if (directive.kind == DirectiveKind::If && closed-- == 0)
+            return true;
+        return false;
+    };
+    if (line != lines.first) {
+        for (const StringOfNode* before = line->prev;; before = before->prev) {
+            if (beginsOne(*before))
+                return true;
+            if (before->prev == before)
+                break;
+        }
+    }
+    const Node* owner = lines.owner;
+    if (owner == nullptr || owner->IsRoot())
+        return false;
+    const Node* header = owner->parent->IsRoot() ? nullptr : owner->parent;
+    for (const Node* block = BlockBefore(owner); block != nullptr && block != header;
+         block = BlockBefore(block)) {
+        for (const StringOfNode* before = block->strings.last;; before = before->prev) {
+            if (beginsOne(*before))
+                return true;
+            if (before->prev == before)
+                break;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<size_t> InertBraces(std::string_view text)
@@ -1064,8 +1104,10 @@ void RestoreInertBraces(Node& root, int openMark, int closeMark)
         for (StringOfNode* line = node->strings.first;; line = line->next) {
             LineText& text = line->text;
             for (size_t at = 0; at < text.size(); ++at) {
-                if (text[at] == open || text[at] == close)
+                if (text[at] == open || text[at] == close) {
                     text.SetAt(at, text[at] == open ? '{' : '}');
+                    node->keptBraces = 1;
+                }
             }
             if (line->next == line)
                 break;
@@ -1084,6 +1126,10 @@ void RestoreInertBraces(Node& root, int openMark, int closeMark)
 
 bool BraceStaysText(const StringsOfNode& lines, const StringOfNode* line, char brace)
 {
+    if (lines.owner != nullptr && lines.owner->keptBraces != 0)
+        return true;
+    if (brace == '}')
+        return InConditionalOfItsBody(lines, line);
     std::vector<Enclosing> stack;
     if (lines.owner != nullptr && !lines.owner->IsRoot())
         stack = EnclosingBefore(lines.owner);
@@ -1095,8 +1141,6 @@ bool BraceStaysText(const StringsOfNode& lines, const StringOfNode* line, char b
             break;
         before = before->next;
     }
-    if (brace == '}')
-        return !stack.empty();
     return std::any_of(stack.begin(), stack.end(),
                        [](const Enclosing& enclosing) { return enclosing.dead; });
 }

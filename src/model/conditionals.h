@@ -54,14 +54,19 @@ std::vector<size_t> InertBraces(std::string_view text);
 // that stay text while the file is analysed; false when there are no two such values.
 bool FindInertBraceMarks(std::string_view text, int& openMark, int& closeMark);
 
-// Turns the marks back into braces in every line of the tree under `root`.
+// Turns the marks back into braces in every line of the tree under `root`, and marks the
+// blocks whose lines held any (Node::keptBraces).
 void RestoreInertBraces(Node& root, int openMark, int closeMark);
 
 // While editing: whether a block's brace that the scanner meets on `line`, one of `lines`,
-// stays text. An opening brace does in a branch that is not the one that counts (after an
-// #else or #elif that follows a branch that counts, or under #if 0); a closing brace does
-// under any conditional. The conditionals are read from the lines of the blocks before, in
-// the order of the text, and from `lines` before `line`.
+// stays text. Every brace of a block marked with keptBraces does: so a file read with braces
+// kept as text keeps them whatever is edited. Otherwise an opening brace does in a branch
+// that does not count (after an #else or #elif that follows a branch that counts, or under
+// #if 0), and a closing brace does under a conditional that began inside the body it stands
+// in (at the top level, under any conditional), where it could close no body of its own
+// conditions. Elsewhere a closing brace is blanked out as it always was. The conditionals
+// are read from the lines of the blocks before, in the order of the text, and from `lines`
+// before `line`.
 bool BraceStaysText(const StringsOfNode& lines, const StringOfNode* line, char brace);
 
 }  // namespace quillet

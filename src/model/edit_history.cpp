@@ -136,7 +136,7 @@ EditHistory::~EditHistory()
 
 EditHistory::Fields EditHistory::FieldsOf(const Node& node)
 {
-    return {node.state, node.kind, node.closer, node.added};
+    return {node.state, node.kind, node.closer, node.added, node.keptBraces};
 }
 
 void EditHistory::SetFields(Node& node, const Fields& fields)
@@ -145,6 +145,7 @@ void EditHistory::SetFields(Node& node, const Fields& fields)
     node.kind = fields.kind;
     node.closer = fields.closer;
     node.added = fields.added;
+    node.keptBraces = fields.keptBraces;
     node.colorIndex = node.ColorIndex();
 }
 
@@ -351,7 +352,8 @@ bool EditHistory::End(const CursorPlace& after, bool edited, EditKind kind,
         const Fields now = FieldsOf(*node);
         stateChanged = stateChanged || now.state != old.state;
         fieldsChanged = fieldsChanged || now.state != old.state || now.kind != old.kind ||
-                        now.closer != old.closer || now.added != old.added;
+                        now.closer != old.closer || now.added != old.added ||
+                        now.keptBraces != old.keptBraces;
     }
     step->shapeChanged = !step->ops.empty() || stateChanged;
 

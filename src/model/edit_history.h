@@ -96,6 +96,7 @@ private:
         std::uint8_t kind;
         std::uint8_t closer;
         std::uint8_t added;
+        std::uint8_t keptBraces;
     };
 
     // TreeJournal

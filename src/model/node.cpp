@@ -556,6 +556,7 @@ Node& Node::operator=(const Node& source)
         target->kind = from->kind;
         target->closer = from->closer;
         target->added = from->added;
+        target->keptBraces = from->keptBraces;
         target->colorIndex = target->ColorIndex();
     }
     return *this;

@@ -52,6 +52,10 @@ public:
     std::uint8_t kind;      // KindPlain to KindSwitch
     std::uint8_t closer = CloseByKind;  // how the writer closes the body
     std::uint8_t added = 0;             // AddedCommentClose, AddedContinuation
+    // The block's text holds braces that conditional compilation kept as text when it was
+    // read (conditionals.h): every brace of its text stays text when it is analysed again.
+    // Whatever takes over its text takes this over too.
+    std::uint8_t keptBraces = 0;
 
     // Cached counts over this subtree, -1 when not known. Every change of the number of lines
     // or sub-nodes, or of the state, keeps them exact here and in every ancestor: it adds the

@@ -92,6 +92,16 @@ void TakeBackAddedText(ViewCursor& view, Node& n, int& textPlace)
     }
 }
 
+bool HoldsBrace(const StringsOfNode& lines)
+{
+    for (const StringOfNode* line = lines.first;; line = line->next) {
+        if (line->text.find('{') != LineText::npos || line->text.find('}') != LineText::npos)
+            return true;
+        if (line->next == line)
+            return false;
+    }
+}
+
 }  // namespace
 
 int RowNumberOf(const ViewCursor& view, Node& node, StringOfNode& line)
@@ -118,6 +128,9 @@ void Reanalyse(ViewCursor& view, Node& start)
         NoteFields(*n);
         if (n->added != 0)
             TakeBackAddedText(view, *n, textPlace);
+        // Once the braces kept as text are gone from its text, the block is like any other.
+        if (n->keptBraces != 0 && !HoldsBrace(n->strings))
+            n->keptBraces = 0;
         // While editing a closing brace closes nothing by itself.
         const int result = ScanStatement(n->strings, true);
         // The scan normalises the lines it reads; the edit changed a line's text.
@@ -147,6 +160,7 @@ void Reanalyse(ViewCursor& view, Node& start)
             Node* rest = n->next;
             rest->added = n->added;
             n->added = 0;
+            rest->keptBraces = n->keptBraces;
             if (!IsLastLine(line)) {
                 const bool cursorMoves = view.curNode == n && ComesAfter(view.curLine, line);
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
@@ -193,6 +207,7 @@ void Reanalyse(ViewCursor& view, Node& start)
             Node* body = n->curSub;
             body->added = n->added;
             n->added = 0;
+            body->keptBraces = n->keptBraces;
             body->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             line->text.resize(static_cast<size_t>(column - 1));
             TrimRight(line->text);
@@ -216,6 +231,7 @@ void Reanalyse(ViewCursor& view, Node& start)
                     Node* statements = n->next;
                     statements->added = body->added;
                     body->added = 0;
+                    statements->keptBraces = body->keptBraces;
                     // The body keeps one new empty line: the empty body.
                     statements->strings.TakeAllFrom(body->strings);
                     DeleteFirstLine(statements->strings);

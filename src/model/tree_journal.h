@@ -35,7 +35,7 @@ public:
     virtual void LinesMoved(StringsOfNode& from, StringOfNode* fromAfter, StringsOfNode& to,
                             StringOfNode* toAfter, StringOfNode& first, StringOfNode& last,
                             int count) = 0;
-    // The state, kind, closer or added marks of `node` are about to change.
+    // The state, kind, closer, added marks or kept braces of `node` are about to change.
     virtual void FieldsChanging(Node& node) = 0;
 };
 

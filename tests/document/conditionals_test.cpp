@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -138,6 +139,17 @@ const ShapeCase shapes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Conditionals, Shapes, ::testing::ValuesIn(shapes),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Text pasted into a document is read as a file is: the same braces stay text.
+TEST_P(Shapes, KeepTheirTokensWhenPasted)
+{
+    const ShapeCase& shape = GetParam();
+    Quillet document;
+    const std::unique_ptr<Node> pasted = document.AnalyseText(shape.input);
+    EXPECT_EQ(CodeDifference(shape.input, document.BlocksText(*pasted->firstSub,
+                                                               *pasted->lastSub)),
+              "");
+}
 
 unsigned Seed()
 {

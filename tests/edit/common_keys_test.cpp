@@ -168,5 +168,40 @@ const KeysCase keysCases[] = {
 INSTANTIATE_TEST_SUITE_P(Mends, CommonKeys, ::testing::ValuesIn(keysCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Braces that conditional compilation keeps as text stay text whatever is edited around them,
+// and braces typed under a conditional stay text where they could not shape the tree.
+const KeysCase conditionalCases[] = {
+    {"AKeptOpeningBraceStaysWhenItsLineIsEdited",
+     "void f() {\n    x();\n#ifdef OLD\n    if (old_path) {\n        legacy();\n#endif\n}\n"
+     "int g();\n",
+     {MarkerOf(1), At(4, 6), Type("z")},
+     "void f()\n{\n    x();\n    #ifdef OLD\n    zif (old_path) {\n    legacy();\n    #endif\n}\n"
+     "int g();\n"},
+    {"AKeptOpeningBraceStaysWhenItsBlockTakesAnEmptyOnesPlace",
+     "void f() {\n    x();\n#ifdef OLD\n\n    if (old_path) {\n        legacy();\n#endif\n}\n",
+     {MarkerOf(1), At(4, 6), Type("\x7fz")},
+     "void f()\n{\n    x();\n    #ifdef OLD\n    zif (old_path) {\n    legacy();\n    #endif\n}\n"},
+    {"AKeptOpeningBraceOfALaterBranchStaysWhenItsLineIsEdited",
+     "#if A\nint f() {\n#else\nint g() {\n#endif\n    x();\n}\n",
+     {MarkerOf(2), At(4, 6), Type("z")},
+     "#if A\nint f()\n{\n    #else\n    zint g() {\n    #endif\n    x();\n}\n"},
+    {"AKeptClosingBraceStaysWhenItsLineIsEdited",
+     "void f() {\n    x();\n#ifdef A\n    }\n    y();\n#endif\n}\n",
+     {MarkerOf(1), At(4, 6), Type("z")},
+     "void f()\n{\n    x();\n    #ifdef A\n    z}\n    y();\n    #endif\n}\n"},
+    {"AClosingBraceTypedUnderAConditionalBegunInItsBodyStays", nullptr,
+     {Type("void f() {#ifdef A\n}\n#endif")},
+     "void f()\n{\n    #ifdef A\n    }\n    #endif\n};\n"},
+    {"AClosingBraceTypedInABodyUnderAConditionalAroundItIsBlankedOut", nullptr,
+     {Type("#ifdef A\nvoid f() {x();\n}\n#endif")},
+     "#ifdef A\nvoid f()\n{\n    x();\n    \n    #endif\n};\n"},
+    {"AnOpeningBraceTypedInAnElseBranchStays", nullptr,
+     {Type("#if A\nf();\n#else\ng() {\nx;\n#endif")},
+     "#if A\nf();\n#else\ng() {\nx;\n#endif\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Conditionals, CommonKeys, ::testing::ValuesIn(conditionalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quillet

@@ -180,6 +180,26 @@ TEST_F(UndoView, FoldsAndTrimsBetweenStepsBelongToTheDocumentState)
     EXPECT_EQ(form.document.root.firstSub->state, StateCollapsed);
 }
 
+TEST_F(UndoView, BracesKeptAsTextAreKeptAgainAfterUndo)
+{
+    // The block loses its kept brace, and with it what keeps braces as text; undoing gives
+    // both back, so that editing the line again leaves the brace as text.
+    Open("void f() {\n#ifdef OLD\n    if (old_path) {\n#endif\n}\n");
+    const std::string tree = Tree();
+    ASSERT_NE(tree.find("kept \"if (old_path) {\""), std::string::npos) << tree;
+    Place(3, 6 + 14);
+    Keys("\x7f");
+    EXPECT_EQ(Tree().find("kept"), std::string::npos);
+    Undo();
+    EXPECT_EQ(Tree(), tree);
+    Place(3, 6);
+    Keys("z");
+    EXPECT_EQ(Saved(), "void f()\n{\n    #ifdef OLD\n    zif (old_path) {\n    #endif\n}\n");
+    Undo();
+    Redo();
+    EXPECT_EQ(Saved(), "void f()\n{\n    #ifdef OLD\n    zif (old_path) {\n    #endif\n}\n");
+}
+
 TEST_F(UndoView, TheMenuItemsShowWhatCanBeDone)
 {
     Open("// a\n");

@@ -221,8 +221,9 @@ const EditCase editCases[] = {
 };
 
 // Under conditional compilation a brace stays text where it cannot shape the tree: an opening
-// brace in a branch that does not count, a closing brace under any conditional. It still ends
-// its statement.
+// brace in a branch that does not count, a closing brace under a conditional that began in
+// its body (at the top level, under any), every brace of a block whose braces were kept as
+// text when it was read. It still ends its statement.
 const EditCase conditionalCases[] = {
     {"\"{\" typed in an #else branch stays in the line",
      "Plain leaf \"#if A\"\nPlain leaf \"f();\"\nPlain leaf \"#else\"\nPlain leaf \"g(){\"\n"
@@ -279,6 +280,27 @@ const EditCase conditionalCases[] = {
      Key::Typed,
      "Plain leaf \"#ifdef A\"\nPlain leaf \"}\"\nPlain leaf \"b = 2;\"\nPlain leaf \"#endif\"\n",
      "}", 1, 2},
+    {"\"}\" typed under a conditional begun in its body stays",
+     "Plain open \"f()\"\n  Plain leaf \"x;\"\n  Plain leaf \"#ifdef A\"\n  Plain leaf \"}\"\n",
+     "}", 1, Key::Typed,
+     "Plain open \"f()\"\n  Plain leaf \"x;\"\n  Plain leaf \"#ifdef A\"\n  Plain leaf \"}\"\n",
+     "}", 1, 4},
+    {"\"}\" typed under a conditional around its body's header is blanked out",
+     "Plain leaf \"#ifdef A\"\nPlain open \"f()\"\n  Plain leaf \"x;\"\n  Plain leaf \"}\"\n",
+     "}", 1, Key::Typed,
+     "Plain leaf \"#ifdef A\"\nPlain open \"f()\"\n  Plain leaf \"x;\"\n  Plain leaf \"\"\n", "",
+     1, 4},
+    {"\"}\" typed after the conditional in its body has ended is blanked out",
+     "Plain open \"f()\"\n  Plain leaf \"#if 0\"\n  Plain leaf \"#endif\"\n  Plain leaf \"}\"\n",
+     "}", 1, Key::Typed,
+     "Plain open \"f()\"\n  Plain leaf \"#if 0\"\n  Plain leaf \"#endif\"\n  Plain leaf \"\"\n",
+     "", 1, 4},
+    {"\"{\" of a block read with braces kept stays, in a branch that counts too",
+     "Plain leaf \"#ifdef A\"\nPlain leaf kept \"if (a) {\"\n", "if (a) {", 1, Key::Typed,
+     "Plain leaf \"#ifdef A\"\nIf leaf kept \"if (a) {\"\n", "if (a) {", 1, 2},
+    {"what is typed after a kept brace leaves it, and the mark with it once no brace is left",
+     "Plain leaf \"#ifdef A\"\nPlain leaf kept \"}x;\"\n", "}x;", 3, Key::Typed,
+     "Plain leaf \"#ifdef A\"\nPlain leaf kept \"}\"\nPlain leaf \"x;\"\n", "x;", 2, 3},
 };
 
 TEST_F(ReanalyseTest, BracesUnderConditionalsThatCannotShapeTheTreeStayText)

@@ -97,6 +97,9 @@ const char* const loose[] = {
     "/* comment */", "/* open comment", "   continued", "*/", "// line comment",
     "#include <stdio.h>", "#define A 1", "#if 0", "#endif", "#define M(a) \\", "    (a)",
     "", "", "}", "{", "};", "} while (x);", "} else {", ";", "label: x = 2;",
+    // Conditional compilation, whose branches may open and close bodies apart.
+    "#ifdef A", "#ifndef B", "#if C > 1", "#elif D", "#else", "#endif", "int f() {",
+    "} catch (...) {",
 };
 
 std::string Indent(Random& random)
@@ -192,7 +195,8 @@ const char* const searched[] = {"x", "if", ";", "a", "total", "}", "int", "/*", 
 const char* const words[] = {
     "if (x) ", "else ", "for (;;) ", "while (a) ", "do ", "switch (c) ", "case 1:",
     "return 0;", "int x = 1;", "/*", "*/", "//", "#include <a.h>", "\"a;b\"", "'{'",
-    "x++;", "f();", "{ y = 2; }", "} else {", "struct s {", "};",
+    "x++;", "f();", "{ y = 2; }", "} else {", "struct s {", "};", "#ifdef A", "#else",
+    "#endif", "#if 0",
 };
 
 void AddTyping(Random& random, std::vector<Step>& steps)
@@ -670,7 +674,7 @@ std::string Snapshot(const Node& root, bool trimmed)
         if (&line == node.strings.first)
             dump += "[" + std::to_string(node.level) + " " + std::to_string(node.kind) + " " +
                     std::to_string(node.state) + " " + std::to_string(node.closer) + " " +
-                    std::to_string(node.added) + "]";
+                    std::to_string(node.added) + " " + std::to_string(node.keptBraces) + "]";
         dump += trimmed ? std::string(TrimmedRight(line.text)) : line.text.str();
         dump += "\n";
     });

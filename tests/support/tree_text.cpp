@@ -99,6 +99,8 @@ std::string DumpTree(const Node& root)
             out << " bare";
         else if (node.closer == CloseSemicolon)
             out << " semi";
+        if (node.keptBraces != 0)
+            out << " kept";
         const StringOfNode* line = node.strings.first;
         for (;;) {
             out << ' ' << Quote(line->text);
@@ -176,6 +178,8 @@ void BuildTree(Node& root, const std::string& text)
                     node->closer = CloseBare;
                 else if (word == "semi")
                     node->closer = CloseSemicolon;
+                else if (word == "kept")
+                    node->keptBraces = 1;
                 else
                     throw std::invalid_argument("unexpected word: " + row);
                 position += start + word.size();

@@ -14,8 +14,9 @@ namespace quillet::testing {
 //   Plain leaf "d = 4;" "e = 5;"
 //
 // A block line holds its kind (Plain, If, Else, For, Do, While, Switch), its state (leaf,
-// open, closed), optionally how its body closes (bare for "}", semi for "};"), then each of
-// its lines in double quotes; inside quotes \" and \\ stand for " and \.
+// open, closed), optionally how its body closes (bare for "}", semi for "};") and "kept" when
+// its text holds braces kept as text (Node::keptBraces), then each of its lines in double
+// quotes; inside quotes \" and \\ stand for " and \.
 std::string DumpTree(const Node& root);
 
 // Replaces the sub-nodes of `root` with the blocks that `text` describes.
