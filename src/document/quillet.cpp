@@ -100,7 +100,8 @@ bool SplitLines(std::string_view bytes, StringsOfNode& lines)
 // Whether the next line of a block still lies inside a string or character literal that a
 // final backslash continues, inside a block comment, or inside a directive that a final
 // backslash continues. Read as the scanner reads: literals in directives are not looked for.
-enum class Carry { Code, Comment, Literal, Directive };
+// A line comment that a final backslash continues is LineComment.
+enum class Carry { Code, Comment, LineComment, Literal, Directive };
 
 bool EndsWithOddBackslashes(std::string_view text)
 {
@@ -121,8 +122,11 @@ bool IsDirective(std::string_view text)
 
 Carry CarryAfter(std::string_view text, Carry carry, char& quote)
 {
+    const bool continued = !text.empty() && text.back() == '\\';
     if (carry == Carry::Directive || (carry == Carry::Code && IsDirective(text)))
-        return !text.empty() && text.back() == '\\' ? Carry::Directive : Carry::Code;
+        return continued ? Carry::Directive : Carry::Code;
+    if (carry == Carry::LineComment)
+        return continued ? Carry::LineComment : Carry::Code;
     const size_t length = text.size();
     size_t i = 0;
     while (i < length) {
@@ -142,7 +146,7 @@ Carry CarryAfter(std::string_view text, Carry carry, char& quote)
         } else {
             char c = text[i];
             if (c == '/' && i + 1 < length && text[i + 1] == '/')
-                return Carry::Code;
+                return continued ? Carry::LineComment : Carry::Code;
             if (c == '/' && i + 1 < length && text[i + 1] == '*') {
                 carry = Carry::Comment;
                 i += 2;
@@ -158,6 +162,15 @@ Carry CarryAfter(std::string_view text, Carry carry, char& quote)
     if (carry == Carry::Literal)
         return EndsWithOddBackslashes(text) ? Carry::Literal : Carry::Code;
     return carry;
+}
+
+// Whether a final backslash joins `line` to the line before it with no blank on either side
+// of the join, so that blanks put before it would part what reads as one token.
+bool SplicedIntoToken(const StringOfNode& line)
+{
+    const std::string_view before = line.prev->text;
+    return !line.text.empty() && !IsBlank(line.text[0]) && before.size() >= 2 &&
+           before.back() == '\\' && !IsBlank(before[before.size() - 2]);
 }
 
 // Indentation stops growing at this depth. Four blanks for every level of a file nested
@@ -429,8 +442,11 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
                 break;
             if (!line->text.empty() || number > 1 || !hasBody) {
                 // A line that continues a literal is the literal's text: indenting it would
-                // change the string.
-                if (carry != Carry::Literal)
+                // change the string. Outside comments, a line that a splice joins to a token
+                // before it, as "#i\" and "f" make "#if", would have the token parted.
+                const bool inComment = carry == Carry::Comment || carry == Carry::LineComment;
+                if (carry != Carry::Literal &&
+                    !(number > 1 && !inComment && SplicedIntoToken(*line)))
                     out += indent;
                 out += line->text;
                 out += lineEnd;

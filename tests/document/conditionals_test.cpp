@@ -336,6 +336,8 @@ TEST(ConditionalFiles, FuzzFindingsLoadAndSaveToAFixedPoint)
         "{#if 0\n{#endif\n#if\n}#endif",
         "{{#if\n{#endif\n}#if\n}#endif",
         "{#if\n{#endif\n}#if\n{#endif\n}{",
+        // A directive spelled across a splice: indented, its second line parted the word.
+        "{#i\\\nf\n{#endif",
     };
     for (const char* finding : findings)
         EXPECT_EQ(fuzz::RoundTripProblem(finding), "") << finding;
