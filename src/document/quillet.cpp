@@ -100,8 +100,7 @@ bool SplitLines(std::string_view bytes, StringsOfNode& lines)
 // Whether the next line of a block still lies inside a string or character literal that a
 // final backslash continues, inside a block comment, or inside a directive that a final
 // backslash continues. Read as the scanner reads: literals in directives are not looked for.
-// A line comment that a final backslash continues is LineComment.
-enum class Carry { Code, Comment, LineComment, Literal, Directive };
+enum class Carry { Code, Comment, Literal, Directive };
 
 bool EndsWithOddBackslashes(std::string_view text)
 {
@@ -120,13 +119,11 @@ bool IsDirective(std::string_view text)
     return false;
 }
 
-Carry CarryAfter(std::string_view text, Carry carry, char& quote)
+// `lineComment`, if given, learns whether the line ends in a line comment.
+Carry CarryAfter(std::string_view text, Carry carry, char& quote, bool* lineComment = nullptr)
 {
-    const bool continued = !text.empty() && text.back() == '\\';
     if (carry == Carry::Directive || (carry == Carry::Code && IsDirective(text)))
-        return continued ? Carry::Directive : Carry::Code;
-    if (carry == Carry::LineComment)
-        return continued ? Carry::LineComment : Carry::Code;
+        return !text.empty() && text.back() == '\\' ? Carry::Directive : Carry::Code;
     const size_t length = text.size();
     size_t i = 0;
     while (i < length) {
@@ -145,8 +142,11 @@ Carry CarryAfter(std::string_view text, Carry carry, char& quote)
             carry = Carry::Code;
         } else {
             char c = text[i];
-            if (c == '/' && i + 1 < length && text[i + 1] == '/')
-                return continued ? Carry::LineComment : Carry::Code;
+            if (c == '/' && i + 1 < length && text[i + 1] == '/') {
+                if (lineComment != nullptr)
+                    *lineComment = true;
+                return Carry::Code;
+            }
             if (c == '/' && i + 1 < length && text[i + 1] == '*') {
                 carry = Carry::Comment;
                 i += 2;
@@ -433,6 +433,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
         const std::string indent = indentation(node);
         Carry carry = Carry::Code;
         char quote = '"';
+        bool splicedComment = false;  // the line before ended in a line comment and a splice
         int number = 1;
         for (const StringOfNode* line = node.strings.first;; line = line->next, ++number) {
             const bool lastLine = line->next == line;
@@ -444,7 +445,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
                 // A line that continues a literal is the literal's text: indenting it would
                 // change the string. Outside comments, a line that a splice joins to a token
                 // before it, as "#i\" and "f" make "#if", would have the token parted.
-                const bool inComment = carry == Carry::Comment || carry == Carry::LineComment;
+                const bool inComment = carry == Carry::Comment || splicedComment;
                 if (carry != Carry::Literal &&
                     !(number > 1 && !inComment && SplicedIntoToken(*line)))
                     out += indent;
@@ -456,7 +457,10 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
             // A block of many lines (a long comment) goes out in pieces too.
             if (!handOut())
                 return false;
-            carry = CarryAfter(line->text, carry, quote);
+            // For the compiler a final backslash goes on with a line comment.
+            bool lineComment = splicedComment;
+            carry = CarryAfter(line->text, carry, quote, &lineComment);
+            splicedComment = lineComment && !line->text.empty() && line->text.back() == '\\';
         }
         if (hasBody) {
             out += indent;

@@ -107,6 +107,11 @@ const FormatCase formatCases[] = {
      "x = 1 +\n #if A\n2;\n#endif\n"},
     {"StrayBraceBeforeAnEnumerationsBrace", "enum E }{ A };\n", "enum E  { A };\n"},
     {"StrayBraceInAStatementsLaterLine", "f(a,\n  }for (;;) x;\n", "f(a,\n   for (;;) x;\n"},
+    // A splice in a word keeps the word; one after a line comment only goes on with it.
+    {"SpliceInsideADirectivesWord", "{\n  #i\\\nf A\n  #endif\n}\n",
+     "{\n    #i\\\nf A\n    #endif\n}\n"},
+    {"LineCommentSplicedIntoALiteralsLine", "{t//\\\n\"\\\na",
+     "{\n    t//\\\n    \"\\\na\n    \n};\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, FormatCases, ::testing::ValuesIn(formatCases),
