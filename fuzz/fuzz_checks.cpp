@@ -1,11 +1,13 @@
 #include "fuzz_checks.h"
 
+#include "document/code_guard.h"
 #include "document/quillet.h"
 #include "model/analyse.h"
 #include "model/scanner.h"
 #include "model/tree_check.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace quillet::fuzz {
 
@@ -38,7 +40,19 @@ std::string LoadProblemOnce(const std::string& bytes)
 {
     Quillet document;
     document.showMessage = [](const std::string&) {};
-    return Load(document, bytes);
+    std::string problem = Load(document, bytes);
+    if (!problem.empty())
+        return problem;
+    // Open then says what saving would change, on a line of the file.
+    const std::optional<CodeChange> change = FindCodeChange(document);
+    if (!change)
+        return {};
+    const long lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+    if (change->line < 1 || change->line > lines || change->what.empty())
+        return "the change of the code is said to be on line " +
+               std::to_string(change->line) + " of " + std::to_string(lines) + ": " +
+               change->what;
+    return {};
 }
 
 std::string RoundTripProblemOnce(const std::string& bytes)

@@ -4,8 +4,9 @@
 
 namespace quillet::fuzz {
 
-// Loads `bytes` as the Open command loads a file and checks the tree. Returns an empty
-// string when all is well, else what went wrong.
+// Loads `bytes` as the Open command loads a file and checks the tree and what Open says of
+// a change of the code by saving. Returns an empty string when all is well, else what went
+// wrong.
 std::string LoadProblem(const std::string& bytes);
 
 // Loads `bytes`, saves, loads what was saved and saves again: the second save must give the

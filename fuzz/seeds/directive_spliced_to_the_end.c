@@ -1,0 +1,2 @@
+class C : public B {
+	#define M(a) \
