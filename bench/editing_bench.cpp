@@ -220,6 +220,18 @@ void BM_TypeLetter(benchmark::State& state)
 }
 BENCHMARK(BM_TypeLetter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
+// A brace typed at the end of a statement, where conditional compilation may keep it as
+// text, which the text before it tells: argument 1 is "{" (it opens a body), 0 is "}" (it
+// is blanked out). Undo takes either back, untimed.
+void BM_TypeBrace(benchmark::State& state)
+{
+    LargeFile& file = File();
+    const char brace = state.range(1) == 1 ? '{' : '}';
+    Run(state, file, {StatementRow(file, state), 15}, [&] { file.Type(brace); },
+        [&] { file.form.Undo1Click(); });
+}
+BENCHMARK(BM_TypeBrace)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+
 // Backspace on a character inside a statement; typing it again restores it.
 void BM_BackspaceInLine(benchmark::State& state)
 {
