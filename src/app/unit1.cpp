@@ -3,7 +3,6 @@
 #include "view/form1.h"
 
 #include "model/scanner.h"
-#include "platform/cp1251.h"
 
 namespace quillet {
 
@@ -131,9 +130,8 @@ TForm1::TForm1()
       ScrollBar1(TScrollBarKind::Vertical),
       ScrollBar2(TScrollBarKind::Horizontal)
 {
-    // The document reports files it cannot open; its messages carry paths, which the file
-    // system spells in UTF-8.
-    document.showMessage = [](const std::string& text) { ShowMessage(Cp1251FromUtf8(text)); };
+    // The document reports files it cannot open.
+    document.showMessage = [](const std::string& text) { ShowMessage(text); };
 
     SetCaption("Form1");
 
@@ -206,6 +204,7 @@ TForm1::TForm1()
     StatusBar1.AddPanel("String:", 105);
     StatusBar1.AddPanel("Pos:", 80);
     StatusBar1.AddPanel("Insert", 70);
+    StatusBar1.AddPanel("UTF-8", 100);
     StatusBar1.SetParent(this);
 
     ScrollBar1.SetBounds(639, 33, 16, 440);

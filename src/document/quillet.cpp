@@ -280,6 +280,18 @@ void Quillet::Load(std::unique_ptr<TextArena> incoming, std::string_view bytes)
     root.AddAfterSubNode();
     root.SetState(StateExpanded);
     workNode = root.curSub;
+    // A file that is valid UTF-8 is read as UTF-8; its byte-order mark is no character of
+    // its first line (it would hide a directive there from the analysis) and is written back
+    // as it was read. Any other file is Windows-1251, byte for byte as read.
+    byteOrderMark = bytes.substr(0, Utf8ByteOrderMark.size()) == Utf8ByteOrderMark &&
+                    IsValidUtf8(bytes.substr(Utf8ByteOrderMark.size()));
+    if (byteOrderMark) {
+        bytes.remove_prefix(Utf8ByteOrderMark.size());
+        encoding = Encoding::Utf8;
+    } else {
+        encoding = EncodingOfBytes(bytes);
+    }
+    textEncoding = encoding;
     crLfLineEnds = SplitLines(bytes, workNode->strings);
 
     // Characters that the analysis makes anew come from the same storage, in large blocks.
@@ -322,6 +334,8 @@ bool Quillet::WriteSource(const SourceSink& sink)
         return true;
     };
     workNode = root.firstSub;
+    if (byteOrderMark)
+        out += Utf8ByteOrderMark;
     for (;;) {
         if (!handOut())
             return false;

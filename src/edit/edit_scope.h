@@ -16,6 +16,9 @@ class TForm1::EditScope {
 public:
     explicit EditScope(TForm1& form) : form(form)
     {
+        // The analysis after the edit counts tab stops and keeps the cursor in the
+        // document's characters.
+        textEncoding = form.document.encoding;
         keeper.Track(form.curNode, form.curLine);
         keeper.Track(form.topPos);
         keeper.Track(form.bottomPos);

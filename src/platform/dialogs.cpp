@@ -27,7 +27,7 @@ QString ApplicationTitle()
 // matches "*.*" against every name; here that is "*".
 QStringList NameFilters(const std::string& filter)
 {
-    const QStringList parts = QStringFrom1251(filter).split('|');
+    const QStringList parts = QStringFromText(filter).split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString label = parts[i].trimmed();
@@ -122,7 +122,7 @@ public:
         }
         if (shown == QMessageBox::NoButton)
             shown = QMessageBox::Ok;
-        QMessageBox box(icon, title, QStringFrom1251(text), shown, QApplication::activeWindow());
+        QMessageBox box(icon, title, QStringFromText(text), shown, QApplication::activeWindow());
         switch (box.exec()) {
         case QMessageBox::Yes:
             return mrYes;
@@ -137,7 +137,7 @@ public:
 
     void ShowMessage(const std::string& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), QStringFrom1251(text),
+        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), QStringFromText(text),
                         QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     }
@@ -162,7 +162,7 @@ std::vector<std::string> FileDialogChoices(const std::string& filter)
 {
     std::vector<std::string> choices;
     for (const QString& choice : NameFilters(filter))
-        choices.push_back(Cp1251FromQString(choice));
+        choices.push_back(TextFromQString(choice));
     return choices;
 }
 

@@ -1,6 +1,8 @@
 #include "view/colors.h"
 #include "view/form1.h"
 
+#include "model/encoding.h"
+
 namespace quillet {
 
 int TForm1::BaseX(int level) const
@@ -94,16 +96,31 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
     const int textX = charWidth * (TextColumn(*node) - scrollCol) + 2;
     penX = textX;
     canvas.Brush.Color = clWhite;
-    char character[2] = {0, 0};
-    for (char byte : line->text) {
-        // Cells further right would all fall off the bitmap.
-        if (penX >= canvas.Width())
+    const Encoding encoding = document.encoding;
+    const std::string_view text = line->text;
+    int cells = 0;
+    for (size_t at = 0; at < text.size();) {
+        // Cells further right would all fall off the bitmap; they still count.
+        if (penX >= canvas.Width()) {
+            cells += Cells(encoding, text.substr(at));
             break;
-        character[0] = byte;
-        canvas.TextOut(penX, penY + 1, std::string(character, 1));
-        penX += charWidth;
+        }
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            canvas.DrawCharacter(penX, penY + 1, byte);
+            ++at;
+            ++cells;
+            penX += charWidth;
+            continue;
+        }
+        const Character character = CharacterAt(encoding, text, at);
+        const int width = CellWidth(character.code);
+        canvas.DrawCharacter(penX, penY + 1, character.code, width);
+        at += static_cast<size_t>(character.bytes);
+        cells += width;
+        penX += charWidth * width;
     }
-    penX = textX + charWidth * static_cast<int>(line->text.size());
+    penX = textX + charWidth * cells;
 }
 
 // A vertical guide piece at penX + 5 down to `endY`. It starts high enough to meet the piece

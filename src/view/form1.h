@@ -49,7 +49,8 @@ public:
 
     // Controls of the form that the view uses.
     TImage Image1;           // hidden 1600 x 1200 bitmap at (0, 32): all drawing goes here
-    TStatusBar StatusBar1;   // 21 high along the bottom: Node, Level, String, Pos, Insert
+    TStatusBar StatusBar1;   // 21 high along the bottom: Node, Level, String, Pos, Insert,
+                             // and the document's encoding
     TScrollBar ScrollBar1;   // vertical; Min 1; Max the number of rows, Position topRow
     TScrollBar ScrollBar2;   // horizontal; 0 to 1024, the horizontal scroll offset
     TTimer Timer1;           // every 500 ms: status bar and caret blink
@@ -86,6 +87,8 @@ public:
     std::uint8_t showSeparators = 0;  // dotted line above every block's first line; start 1
     std::uint8_t insertMode = 0;      // 1 Insert, 0 Overwrite; start 1
     std::uint8_t mouseHeld = 0;       // a left press not yet ended by its release; start 0
+    std::string statusMessage;        // shown in place of the Node panel until the next key
+                                      // or press; start empty
 
     // Set-up, resizing and take-down (FormCreate in app/unit1.cpp, since it starts the New
     // command; the others in view/form1.cpp).
@@ -134,6 +137,10 @@ public:
     // Rewrites the five panels, then toggles the caret: erases it when it is shown, else
     // draws it at the cursor, when the cursor is in view.
     void UpdateStatusAndCaret();
+    // Shows `message` in the status bar at once, until the next key or mouse press.
+    void ShowStatusMessage(const std::string& message);
+    // The caret's bar at the cursor, in client coordinates, for input methods.
+    TRect CaretBounds() const override;
     // After a cursor move: erases the caret where it was, then draws it at the cursor and
     // rewrites the status bar.
     void RefreshCaret();
@@ -167,7 +174,11 @@ public:
     void KeyDelete(int col, int e, int columnLevel);
     void KeyEnter(int col, int e, int columnLevel);
     void KeyBackspace(int col, int e, int columnLevel);
+    // `key` is a Windows-1251 character; a UTF-8 document gets the character's UTF-8 bytes.
     void FormKeyPress(char& key) override;
+    // A character typed from the keyboard or an input method, in either kind of document. A
+    // Windows-1251 document refuses one that its code page does not hold, with a message.
+    void FormKeyPressUnicode(char32_t character) override;
 
     // Drawing (view/draw.cpp).
     void DrawView();
@@ -185,6 +196,9 @@ public:
 private:
     class EditScope;
     class StepScope;
+    // Typing: `bytes` are the typed character in the document's encoding, which takes
+    // `width` cells.
+    void TypeCharacter(const std::string& bytes, int width);
     // Puts the cursor where the history says after Undo or Redo, shows it, and redraws.
     void AfterHistoryMove(EditScope& scope, const CursorPlace& place);
     // The end of every edit: the floor for the analysis, the re-analysis of curNode, the

@@ -2,6 +2,8 @@
 
 #include "view/form1.h"
 
+#include "model/encoding.h"
+
 #include <algorithm>
 
 namespace quillet {
@@ -15,6 +17,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // release that may never come, left the keyboard dead after a right click.
     if (button == TMouseButton::mbRight || button == TMouseButton::mbMiddle)
         return;
+    statusMessage.clear();
     // Keys wait until the left button is let go, so that no key moves the cursor while a
     // press is still placing it.
     mouseHeld = 1;
@@ -43,6 +46,10 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
         DrawView();
         return;
     }
+    // On the text the cursor stands at a character's start, never inside a wide one.
+    if (column > textColumn)
+        cursorCol = textColumn - scrollCol +
+                    CharacterStartCell(document.encoding, curLine->text, column - textColumn);
     DrawView();
     RefreshCaret();
 }

@@ -16,8 +16,8 @@
 namespace quillet::testing {
 
 enum class Action : std::uint8_t {
-    Type,           // the byte `a` typed: its key, then FormKeyPress; FormKeyPress alone when
-                    // `b` is 1, as an input method may deliver a character
+    Type,           // the Windows-1251 byte `a` typed: its key, then FormKeyPress;
+                    // FormKeyPress alone when `b` is 1, as an input method may deliver it
     Key,            // FormKeyDown with the virtual-key code `a`
     Click,          // left press and release on view row `a`, view column `b`
     MarkerClick,    // left press and release on the box of the block on view row `a`
@@ -32,7 +32,9 @@ enum class Action : std::uint8_t {
     Tick,           // the caret timer fires
     Undo,           // Edit > Undo
     Redo,           // Edit > Redo
-    Last = Redo,
+    TypeCharacter,  // the character of code `a` typed: a key, then FormKeyPressUnicode;
+                    // FormKeyPressUnicode alone when `b` is 1, as an input method commits it
+    Last = TypeCharacter,
 };
 
 struct Step {

@@ -54,7 +54,4 @@ private:
     Dialogs* previous;
 };
 
-// Windows-1251 text as UTF-8, for readable expectations.
-std::string Utf8From1251(const std::string& text);
-
 }  // namespace quillet::testing
