@@ -131,11 +131,7 @@ struct GlyphSet {
             return false;
         if (code == 0x20 || code == 0xA0)
             return true;
-        // A combining mark stands in a cell of its own: it is drawn over a blank.
-        QString text;
-        if (IsCombiningMark(code))
-            text += QChar(0x20);
-        text += QString::fromUcs4(&code, 1);
+        const QString text = QString::fromUcs4(&code, 1);
         // The layout picks, glyph by glyph, the first of the fonts that has one, and after
         // them whatever font the system offers for the character.
         QTextLayout layout(text, font);
@@ -156,9 +152,12 @@ struct GlyphSet {
         }
         if (!any)
             return false;
-        // A glyph narrower than its cells stands in their middle; a wider one is clipped.
+        // A glyph narrower than its cells stands in their middle; a wider one is clipped. A
+        // combining mark, which has no width of its own, stands in a cell of its own where
+        // its font puts it.
         const double advance = line.naturalTextWidth();
-        const double left = advance < width ? std::floor((width - advance) / 2) : 0;
+        const double left =
+            advance < width && !IsCombiningMark(code) ? std::floor((width - advance) / 2) : 0;
         painter.setClipRect(0, 0, width, cellHeight);
         for (const QGlyphRun& run : runs) {
             // Each font sits on the cell's baseline.
