@@ -7,6 +7,7 @@
 // benchmark first checks once that this pair restores the document's text and rows.
 
 #include "model/rows.h"
+#include "platform/clipboard.h"
 #include "platform/keys.h"
 #include "view/form1.h"
 #include "view/row_lookup.h"
@@ -365,6 +366,34 @@ void BM_TypeLetterRecorded(benchmark::State& state)
     file.form.history.SetEnabled(true);
 }
 BENCHMARK(BM_TypeLetterRecorded)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// Paste of 100,000 lines of another program's text into the middle of the 250,000-line file,
+// as one step; Undo takes it away again, untimed.
+void BM_PasteHundredThousandLines(benchmark::State& state)
+{
+    LargeFile& file = File();
+    TForm1& form = file.form;
+    const Spot spot{file.FindRow(125000, "total += i * 2;"), 0};
+    if (spot.row == 0) {
+        state.SkipWithError("the row to paste after is not in the file");
+        return;
+    }
+    SetClipboardText(MakeSource(100000));
+    const std::string before = form.document.SourceText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        file.Place(spot);
+        state.ResumeTiming();
+        form.Paste1Click();
+        state.PauseTiming();
+        form.Undo1Click();
+        state.ResumeTiming();
+    }
+    if (form.document.SourceText() != before)
+        state.SkipWithError("Undo did not take the paste away");
+    state.counters["row"] = spot.row;
+}
+BENCHMARK(BM_PasteHundredThousandLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quillet

@@ -57,6 +57,7 @@ bool TForm1::NewDocument()
     SetCaption(NewDocumentName);
     fileName = Caption();
     modified = 0;
+    selectionAnchor = nullptr;
     // The new document starts with an empty history; what the old one kept goes with it.
     history.Clear();
     Node& root = document.root;
@@ -111,6 +112,7 @@ bool TForm1::OpenFile(const std::string& path)
     document.root.strings.first->text = name;
     loadingMode = false;
     modified = 0;
+    selectionAnchor = nullptr;
     history.Clear();
     ResetView();
     UpdateEditMenu();

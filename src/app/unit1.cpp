@@ -3,6 +3,7 @@
 #include "view/form1.h"
 
 #include "model/scanner.h"
+#include "platform/clipboard.h"
 
 namespace quillet {
 
@@ -156,14 +157,14 @@ TForm1::TForm1()
     Edit1.Add(Redo1);
     SetItem(N6, "-", 0, {});
     Edit1.Add(N6);
-    SetItem(Cut1, "Cut", 0, {});
-    SetItem(Copy1, "Copy", 0, {});
-    SetItem(Paste1, "Paste", 0, {});
-    SetItem(Delete1, "Delete", 0, {});
-    for (TMenuItem* item : {&Cut1, &Copy1, &Paste1, &Delete1}) {
-        item->Enabled = false;
+    SetItem(Cut1, "Cut", ShortCut('X', ssCtrl), [this] { Cut1Click(); });
+    SetItem(Copy1, "Copy", ShortCut('C', ssCtrl), [this] { Copy1Click(); });
+    SetItem(Paste1, "Paste", ShortCut('V', ssCtrl), [this] { Paste1Click(); });
+    // The Delete key edits the text; the command has no key of its own.
+    SetItem(Delete1, "Delete", 0, [this] { Delete1Click(); });
+    Paste1.Enabled = false;
+    for (TMenuItem* item : {&Cut1, &Copy1, &Paste1, &Delete1})
         Edit1.Add(*item);
-    }
     SetItem(Help1, "Help", 0, {});
     SetItem(About1, "About . . .", 0, [this] { About1Click(); });
     Help1.Add(About1);
@@ -230,7 +231,20 @@ TForm1::TForm1()
     SaveDialog.FilterIndex = 1;
 }
 
-TForm1::~TForm1() noexcept = default;
+namespace {
+
+// The window that hears of the clipboard's changes.
+TForm1* clipboardWindow = nullptr;
+
+}  // namespace
+
+TForm1::~TForm1() noexcept
+{
+    if (clipboardWindow == this) {
+        SetClipboardHandler(nullptr);
+        clipboardWindow = nullptr;
+    }
+}
 
 void TForm1::FormCreate()
 {
@@ -249,6 +263,9 @@ void TForm1::FormCreate()
     Image1.Canvas.Font.Name = font.Name;
     Image1.Canvas.Font.Height = font.Height;
     StatusBar1.SetFont(font);
+    // Paste is offered while the clipboard holds text, whoever put it there.
+    clipboardWindow = this;
+    SetClipboardHandler([this] { UpdateEditMenu(); });
     NewDocument();
 }
 

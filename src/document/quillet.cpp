@@ -1,6 +1,8 @@
 #include "document/quillet.h"
 
 #include "model/analyse.h"
+#include "model/scanner.h"
+#include "model/tree_journal.h"
 #include "model/tree_observer.h"
 
 #include <algorithm>
@@ -161,11 +163,11 @@ Carry CarryAfter(std::string_view text, Carry carry, char& quote)
 // few hundred kilobytes); code is not nested this deep by hand.
 constexpr int DeepestIndentedLevel = 32;
 
-std::string Indentation(const Node& node)
+// Four blanks for each level below the top.
+std::string Indentation(int depth)
 {
-    const int depth = node.level - 1 < DeepestIndentedLevel ? node.level - 1
-                                                            : DeepestIndentedLevel;
-    return std::string(static_cast<size_t>(4 * depth), ' ');
+    depth = std::min(depth, DeepestIndentedLevel);
+    return std::string(static_cast<size_t>(4 * std::max(depth, 0)), ' ');
 }
 
 std::string ErrorText(int error)
@@ -317,13 +319,35 @@ void Quillet::ReleaseStorage()
 
 bool Quillet::WriteSource(const SourceSink& sink)
 {
+    if (root.count == 0)
+        return true;
+    // The byte-order mark that the file began with begins it again.
+    if (byteOrderMark && !sink(Utf8ByteOrderMark))
+        return false;
+    return WriteBlocks(*root.firstSub, *root.lastSub, crLfLineEnds ? "\r\n" : "\n", sink);
+}
+
+std::string Quillet::BlocksText(Node& first, Node& last)
+{
+    std::string text;
+    WriteBlocks(first, last, "\n", [&text](std::string_view piece) {
+        text += piece;
+        return true;
+    });
+    return text;
+}
+
+bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const SourceSink& sink)
+{
     // The text goes out in pieces of about this size: a whole copy of a large file's text
     // would double what saving it takes.
     constexpr size_t PieceSize = 1 << 20;
-    const char* lineEnd = crLfLineEnds ? "\r\n" : "\n";
+    // The blocks are written as if the first were at the top level.
+    const int base = first.level;
+    auto indentation = [base](const Node& node) {
+        return Indentation(node.level - base);
+    };
     std::string out;
-    if (root.count == 0)
-        return true;
     // Hands out a full piece; false when the sink stopped the writing.
     auto handOut = [&] {
         if (out.size() < PieceSize)
@@ -333,9 +357,7 @@ bool Quillet::WriteSource(const SourceSink& sink)
         out.clear();
         return true;
     };
-    workNode = root.firstSub;
-    if (byteOrderMark)
-        out += Utf8ByteOrderMark;
+    workNode = &first;
     for (;;) {
         if (!handOut())
             return false;
@@ -346,13 +368,13 @@ bool Quillet::WriteSource(const SourceSink& sink)
         // nothing, so that saving what was loaded gives the same bytes again; unless a final
         // backslash continues into it, when it is a line of its own.
         const bool endsDocument = &node == root.lastSub && node.level == 1 && !hasBody;
-        const std::string indentation = Indentation(node);
+        const std::string indent = indentation(node);
         Carry carry = Carry::Code;
         char quote = '"';
         int number = 1;
         for (const StringOfNode* line = node.strings.first;; line = line->next, ++number) {
-            const bool last = line->next == line;
-            if (last && endsDocument && line->text.empty() &&
+            const bool lastLine = line->next == line;
+            if (lastLine && endsDocument && line->text.empty() &&
                 (line->prev == line || line->prev->text.empty() ||
                  line->prev->text.back() != '\\'))
                 break;
@@ -360,11 +382,11 @@ bool Quillet::WriteSource(const SourceSink& sink)
                 // A line that continues a literal is the literal's text: indenting it would
                 // change the string.
                 if (carry != Carry::Literal)
-                    out += indentation;
+                    out += indent;
                 out += line->text;
                 out += lineEnd;
             }
-            if (last)
+            if (lastLine)
                 break;
             // A block of many lines (a long comment) goes out in pieces too.
             if (!handOut())
@@ -372,28 +394,64 @@ bool Quillet::WriteSource(const SourceSink& sink)
             carry = CarryAfter(line->text, carry, quote);
         }
         if (hasBody) {
-            out += indentation;
+            out += indent;
             out += '{';
             out += lineEnd;
             workNode = node.firstSub;
             continue;
         }
         for (;;) {
+            if (workNode->level <= base) {
+                if (workNode == &last || workNode->next == workNode)
+                    return out.empty() || sink(out);
+                workNode = workNode->next;
+                break;
+            }
             if (workNode->next != workNode) {
                 workNode = workNode->next;
                 break;
             }
-            if (workNode->level <= 1)
-                return out.empty() || sink(out);
             // A deep nest closes many bodies in a row.
             if (!handOut())
                 return false;
             workNode = workNode->parent;
-            out += Indentation(*workNode);
+            out += indentation(*workNode);
             out += workNode->ClosesBare() ? "}" : "};";
             out += lineEnd;
         }
     }
+}
+
+std::unique_ptr<Node> Quillet::AnalyseText(std::string_view bytes)
+{
+    // Nothing of this is an edit of the document, and nobody keeps positions in it.
+    ObserverPause pause;
+    TreeJournal* const journal = SetTreeJournal(nullptr);
+    TextWatcher* const watcher = SetTextWatcher(nullptr);
+    if (!store)
+        store = std::make_unique<TextArena>();
+    const std::string_view kept = store->Keep(bytes);
+    auto top = std::make_unique<Node>();
+    top->AddAfterSubNode();
+    top->SetState(StateExpanded);
+    SplitLines(kept, top->firstSub->strings);
+    {
+        struct ArenaScope {
+            TextArena* saved;
+            explicit ArenaScope(TextArena* arena) : saved(SetLoadArena(arena)) {}
+            ~ArenaScope() { SetLoadArena(saved); }
+        } arena(store.get());
+        const bool wasLoading = loadingMode;
+        loadingMode = true;
+        levelFloor = 1;
+        // The text is in the document's encoding, whose cells the tab stops count.
+        textEncoding = encoding;
+        Analyse(*top->firstSub);
+        loadingMode = wasLoading;
+    }
+    SetTextWatcher(watcher);
+    SetTreeJournal(journal);
+    return top;
 }
 
 std::string Quillet::SourceText()

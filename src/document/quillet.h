@@ -56,6 +56,15 @@ public:
     // when the sink stopped it.
     bool WriteSource(const SourceSink& sink);
 
+    // The sibling blocks from `first` to `last` with their sub-blocks, as saving writes them,
+    // indented as if `first` were a top-level block, each line ended by LF.
+    std::string BlocksText(Node& first, Node& last);
+
+    // Analyses `bytes` as opening a file analyses it, into the sub-nodes of a new tree of its
+    // own (its top is a level-0 node), whose lines keep their characters in the document's
+    // storage: its blocks can be moved into the document. Not an edit: nothing is recorded.
+    std::unique_ptr<Node> AnalyseText(std::string_view bytes);
+
     // Writes SourceText() to the file without ever leaving it half written: a temporary file
     // beside it is written, synced and renamed over it. True when it failed; then the file is
     // as it was and a message with the reason has been shown.
@@ -63,6 +72,7 @@ public:
 
 private:
     void Load(std::unique_ptr<TextArena> incoming, std::string_view bytes);
+    bool WriteBlocks(Node& first, Node& last, const char* lineEnd, const SourceSink& sink);
 
     // The bytes of the file read last, which its lines show where they lie, and the
     // characters the analysis made anew while it read them.

@@ -11,12 +11,19 @@ namespace quillet {
 
 void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
 {
-    // Modifiers change nothing: Shift+Up is Up.
-    (void)shift;
     if (mouseHeld == 1)
         return;
     // A message in the status bar answers the key before; the next key ends it.
     statusMessage.clear();
+    // Shift+Up and Shift+Down move as Up and Down do, and select the blocks passed over; any
+    // other key ends the selection, but a modifier pressed on its own does not.
+    const bool selecting = (shift & ssShift) != 0 && (key == VK_UP || key == VK_DOWN);
+    if (selecting) {
+        if (selectionAnchor == nullptr)
+            selectionAnchor = curNode;
+    } else if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU) {
+        EndSelection();
+    }
     const int col = scrollCol + cursorCol;
     const int e = TextColumn(*curNode);
     if (key == VK_INSERT) {
@@ -73,6 +80,11 @@ void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
         break;
     default:
         break;
+    }
+    if (selecting) {
+        // The highlight follows the cursor.
+        DrawView();
+        RefreshCaret();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "view/form1.h"
 
 #include "edit/edit_scope.h"
+#include "edit/step_scope.h"
 
 #include "model/analyse.h"
 #include "model/encoding.h"
@@ -10,7 +11,6 @@
 #include "model/reanalyse.h"
 #include "model/tree_journal.h"
 
-#include <exception>
 
 namespace quillet {
 
@@ -63,38 +63,6 @@ std::string CodeName(char32_t code)
 }
 
 }  // namespace
-
-// One editing key as one step of the history: it records from the first change on, and at
-// the end joins or keeps the step. A key that changed nothing but trailing blanks says so.
-class TForm1::StepScope {
-public:
-    StepScope(TForm1& form, EditKind kind, char typed = 0)
-        : form(form), kind(kind), line(form.curLine), typed(typed)
-    {
-        form.history.Begin(form.CursorHere());
-    }
-    ~StepScope()
-    {
-        if (std::uncaught_exceptions() > unwinding) {
-            form.history.Abandon();
-            return;
-        }
-        form.history.End(form.CursorHere(), edited, kind, line, typed);
-        form.UpdateEditMenu();
-    }
-    StepScope(const StepScope&) = delete;
-    StepScope& operator=(const StepScope&) = delete;
-
-    void EditedNothing() { edited = false; }
-
-private:
-    TForm1& form;
-    EditKind kind;
-    const StringOfNode* line;
-    char typed;
-    bool edited = true;
-    int unwinding = std::uncaught_exceptions();
-};
 
 CursorPlace TForm1::CursorHere() const
 {
@@ -153,6 +121,7 @@ void TForm1::FormKeyPressUnicode(char32_t character)
 
 void TForm1::TypeCharacter(const std::string& bytes, int width)
 {
+    EndSelection();
     StepScope step(*this, EditKind::Typing, bytes.front());
     modified = 1;
     const Encoding encoding = document.encoding;

@@ -3,6 +3,7 @@
 #include "view/form1.h"
 
 #include "edit/edit_scope.h"
+#include "platform/clipboard.h"
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@ void TForm1::Undo1Click()
 {
     if (!history.CanUndo())
         return;
+    selectionAnchor = nullptr;
     EditScope scope(*this);
     CursorPlace place;
     history.Undo(place);
@@ -22,6 +24,7 @@ void TForm1::Redo1Click()
 {
     if (!history.CanRedo())
         return;
+    selectionAnchor = nullptr;
     EditScope scope(*this);
     CursorPlace place;
     history.Redo(place);
@@ -68,6 +71,7 @@ void TForm1::UpdateEditMenu()
 {
     Undo1.SetEnabled(history.CanUndo());
     Redo1.SetEnabled(history.CanRedo());
+    Paste1.SetEnabled(ClipboardHasText());
 }
 
 }  // namespace quillet

@@ -324,4 +324,24 @@ std::string Utf8FromText(Encoding encoding, std::string_view text)
     return out;
 }
 
+bool TextFromUtf8(Encoding encoding, std::string_view utf8, std::string& converted)
+{
+    if (!IsValidUtf8(utf8))
+        return false;
+    if (encoding == Encoding::Utf8 || IsAscii(utf8)) {
+        converted = std::string(utf8);
+        return true;
+    }
+    std::string result;
+    result.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const Character character = CharacterAt(Encoding::Utf8, utf8, at);
+        if (!AppendCharacter(encoding, character.code, result))
+            return false;
+        at += static_cast<std::size_t>(character.bytes);
+    }
+    converted = std::move(result);
+    return true;
+}
+
 }  // namespace quillet

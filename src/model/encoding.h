@@ -90,7 +90,12 @@ bool Cp1251FromUnicode(char32_t code, unsigned char& byte);
 // beyond Unicode are no characters).
 bool AppendCharacter(Encoding encoding, char32_t code, std::string& out);
 
-// `text` as UTF-8, for showing it where the program's own texts go (the status bar).
+// `text` as UTF-8, for showing it where the program's own texts go (the status bar) and for
+// other programs (the clipboard). What is no character becomes U+FFFD.
 std::string Utf8FromText(Encoding encoding, std::string_view text);
+
+// UTF-8 text from outside (the clipboard) in `encoding`, into `converted`; false, with nothing
+// converted, when it is no valid UTF-8 or holds a character that the encoding cannot hold.
+bool TextFromUtf8(Encoding encoding, std::string_view utf8, std::string& converted);
 
 }  // namespace quillet

@@ -466,6 +466,15 @@ void Node::LinkSubNode(Node& node, Node* after)
         SetSubtreeLevel(node, level + 1);
 }
 
+void Node::InsertSubNode(Node& node, Node* after)
+{
+    if (count == 0)
+        NoteFields(*this);
+    LinkSubNode(node, after);
+    if (treeJournal != nullptr)
+        treeJournal->NodeLinked(*this, node, after);
+}
+
 void Node::UnlinkSubNode(Node& node)
 {
     if (node.parent != this)

@@ -94,6 +94,11 @@ public:
     // last sub-node current, and this node a leaf.
     void MoveSubNodesTo(Node& destination);
 
+    // Links `node`, which belongs to no parent (a block from another tree), with its subtree
+    // as a sub-node right after `after` (nullptr: as the first), as an edit: the journal hears
+    // of it as of a new block.
+    void InsertSubNode(Node& node, Node* after);
+
     // What the edit history needs to make and take back recorded changes with the very same
     // objects. None of them tells the journal.
 

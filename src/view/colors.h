@@ -15,4 +15,7 @@ TColor IndexDarkColor(int colorIndex);
 // The dotted line above every block.
 constexpr TColor SeparatorColor = 0xE0E0E0;
 
+// The background of the rows of selected blocks: light enough for text, guides and markers.
+constexpr TColor SelectionColor = 0xFCE8D4;
+
 }  // namespace quillet

@@ -3,6 +3,9 @@
 
 #include "model/encoding.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace quillet {
 
 int TForm1::BaseX(int level) const
@@ -22,12 +25,31 @@ void TForm1::DrawView()
     penY = 33;
     LinePos pos = topPos;
     rowCount = 0;
+    // The selected blocks, to highlight their rows.
+    std::unordered_set<const Node*> selected;
+    Node* first = nullptr;
+    Node* last = nullptr;
+    int count = 0;
+    if (SelectedBlocks(first, last, count)) {
+        for (Node* node = first;; node = node->next) {
+            selected.insert(node);
+            if (node == last)
+                break;
+        }
+    }
     // One row more than fits is drawn when there is one: its guides reach up into the last
     // visible row, so that guide lines run on to the bottom edge. It does not count.
     const int tableEnd = static_cast<int>(rowTable.size()) - 1;
     while (!pos.IsNull() && rowCount < rowCapacity + 1 && rowCount < tableEnd) {
         ++rowCount;
         rowTable[rowCount] = pos;
+        rowSelected = 0;
+        if (!selected.empty()) {
+            const Node* block = pos.node;
+            while (block->level > first->level)
+                block = block->parent;
+            rowSelected = selected.count(block) != 0 ? 1 : 0;
+        }
         DrawRow(pos.node, pos.line);
         pos = NextRow(pos);
         if (pos.IsNull())
@@ -56,6 +78,12 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
     const bool first = line == node->strings.first;
 
     penX = BaseX(level);
+    TCanvas& canvas = Image1.Canvas;
+    const TColor background = rowSelected == 1 ? SelectionColor : clWhite;
+    if (rowSelected == 1) {
+        canvas.Brush.Color = SelectionColor;
+        canvas.FillRect(Rect(1, penY, drawRight, std::min(penY + rowHeight, drawBottom)));
+    }
     if (showSeparators == 1 && first) {
         if (level > 1) {
             // Below level 1 the separator starts where the text starts.
@@ -92,10 +120,9 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
         DrawGuide(ancestor->parent->colorIndex);
     }
 
-    TCanvas& canvas = Image1.Canvas;
     const int textX = charWidth * (TextColumn(*node) - scrollCol) + 2;
     penX = textX;
-    canvas.Brush.Color = clWhite;
+    canvas.Brush.Color = background;
     const Encoding encoding = document.encoding;
     const std::string_view text = line->text;
     int cells = 0;
@@ -132,7 +159,9 @@ void TForm1::GuideSegment(TColor color, int endY)
     // Off the bitmap nothing would be drawn; deep trees have many such guides.
     if (x < 0 || x >= canvas.Width())
         return;
-    const int startY = canvas.Pixels(x, penY - 5) == clWhite ? penY - 8 : penY - 4;
+    // The background is white, or the highlight of a selected row.
+    const TColor above = canvas.Pixels(x, penY - 5);
+    const int startY = above == clWhite || above == SelectionColor ? penY - 8 : penY - 4;
     for (int y = startY; y <= endY; ++y)
         canvas.Pixels(x, y) = color;
 }

@@ -87,6 +87,8 @@ public:
     std::uint8_t showSeparators = 0;  // dotted line above every block's first line; start 1
     std::uint8_t insertMode = 0;      // 1 Insert, 0 Overwrite; start 1
     std::uint8_t mouseHeld = 0;       // a left press not yet ended by its release; start 0
+    Node* selectionAnchor = nullptr;  // the block where a selection of blocks began; none: null
+    std::uint8_t rowSelected = 0;     // the row being drawn lies in the selection
     std::string statusMessage;        // shown in place of the Node panel until the next key
                                       // or press; start empty
 
@@ -115,6 +117,10 @@ public:
     void About1Click();
     void Undo1Click();
     void Redo1Click();
+    void Cut1Click();
+    void Copy1Click();
+    void Paste1Click();
+    void Delete1Click();
     // Enables Undo and Redo by what the history holds.
     void UpdateEditMenu();
     void ToolButton9Click();
@@ -193,6 +199,15 @@ public:
     // Where the cursor stands, for the history.
     CursorPlace CursorHere() const;
 
+    // The selection of blocks (edit/block_commands.cpp): the run of sibling blocks from the
+    // anchor's level to the cursor's, widened to the level where both meet, so that it never
+    // cuts a body in two. False when nothing is selected.
+    bool SelectedBlocks(Node*& first, Node*& last, int& count) const;
+    // Ends the selection and takes its highlight away.
+    void EndSelection();
+    // The blocks the Edit commands act on: the selection, or else the cursor's block.
+    void CommandBlocks(Node*& first, Node*& last, int& count) const;
+
 private:
     class EditScope;
     class StepScope;
@@ -201,6 +216,12 @@ private:
     void TypeCharacter(const std::string& bytes, int width);
     // Puts the cursor where the history says after Undo or Redo, shows it, and redraws.
     void AfterHistoryMove(EditScope& scope, const CursorPlace& place);
+    // Deletes the blocks from `first` to `last` as one edit; the document keeps a block, and
+    // a body keeps an empty one. The cursor goes to the block after them, else the one before,
+    // else their parent.
+    void DeleteBlocks(Node* first, Node* last);
+    // After a block command: the view follows the cursor and everything is redrawn.
+    void ShowCursorAfterCommand();
     // The end of every edit: the floor for the analysis, the re-analysis of curNode, the
     // positions settled on existing rows, the redraw and the caret.
     void FinishEdit(EditScope& scope, int floor);

@@ -10,7 +10,6 @@ namespace quillet {
 
 void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    (void)shift;
     if (Form2 != nullptr)
         Form2->SetVisible(false);
     // The right and middle buttons place nothing. Holding the keys for them, until a left
@@ -22,11 +21,24 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // press is still placing it.
     mouseHeld = 1;
     history.BreakGroup();
+    // A click with Shift extends the selection of blocks to the row clicked; any other ends
+    // it.
+    const bool selectionEnds = (shift & ssShift) == 0 && selectionAnchor != nullptr;
+    if ((shift & ssShift) != 0) {
+        if (selectionAnchor == nullptr)
+            selectionAnchor = curNode;
+    } else {
+        selectionAnchor = nullptr;
+    }
     const int row = (y - 32) / rowHeight + 1;
     // Below the last row there is nothing to place the cursor on; above the first (only
     // reachable when the tool bar does not take the press) neither.
-    if (row > rowCount || row < 1)
+    if (row > rowCount || row < 1) {
+        // Nothing else is redrawn, but the highlight of an ended selection goes.
+        if (selectionEnds)
+            DrawView();
         return;
+    }
     const LinePos pos = rowTable[static_cast<std::size_t>(row)];
     curNode = pos.node;
     curLine = pos.line;

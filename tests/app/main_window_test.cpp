@@ -66,8 +66,8 @@ TEST(MainWindow, HasTheFileEditAndHelpMenus)
                                     "&File", "  &New Ctrl+N", "  &Open Ctrl+O", "  &Close",
                                     "  -", "  &Save Ctrl+S", "  Save &As...", "  -",
                                     "  E&xit", "Edit", "  &Undo Ctrl+Z (off)",
-                                    "  &Redo Ctrl+Y (off)", "  -", "  Cut (off)", "  Copy (off)",
-                                    "  Paste (off)", "  Delete (off)", "Help",
+                                    "  &Redo Ctrl+Y (off)", "  -", "  Cut Ctrl+X", "  Copy Ctrl+C",
+                                    "  Paste Ctrl+V (off)", "  Delete", "Help",
                                     "  About . . ."}));
 }
 

@@ -4,6 +4,7 @@
 #include "model/rows.h"
 #include "model/source_line.h"
 #include "model/tree_check.h"
+#include "platform/clipboard.h"
 #include "platform/keys.h"
 #include "support/integrity_trap.h"
 #include "support/scripted_dialogs.h"
@@ -196,6 +197,21 @@ std::string RandomText(Random& random)
     return text;
 }
 
+// Text that other programs put on the clipboard: whole functions, broken pieces, CR LF and
+// tabs, characters that Windows-1251 cannot hold, nothing.
+const char* const pieces[] = {
+    "int f(void)\n{\n    return 1;\n}\n",
+    "x = 1; y = 2;",
+    "if (a) {\r\n\tb();\r\n} else {\r\n\tc();\r\n}\r\n",
+    "}\n}\n{",
+    "/* open comment\n",
+    "s = \"\xE2\x80\x94\";\n",
+    "c = '\xE4\xB8\xAD'; // \xC2\xB5s \xF0\x9F\x98\x80\n",
+    "#define X \\\n",
+    "",
+    "\n\n\n",
+};
+
 // Words typed in one go, so that real statements and bodies appear.
 const char* const words[] = {
     "if (x) ", "else ", "for (;;) ", "while (a) ", "do ", "switch (c) ", "case 1:",
@@ -289,6 +305,20 @@ void AddStep(Random& random, std::vector<Step>& steps)
         steps.push_back({random.Chance(50) ? Action::WheelDown : Action::WheelUp, 0, 0});
     else if (take(8))
         steps.push_back({Action::Resize, 200 + random.Small(1500), 150 + random.Small(1150)});
+    else if (take(40))
+        steps.push_back({Action::ShiftKey, random.Chance(50) ? VK_UP : VK_DOWN, 0});
+    else if (take(5))
+        steps.push_back({Action::ShiftClick, row(), column()});
+    else if (take(6))
+        steps.push_back({Action::Cut, 0, 0});
+    else if (take(8))
+        steps.push_back({Action::Copy, 0, 0});
+    else if (take(10))
+        steps.push_back({Action::Paste, 0, 0});
+    else if (take(6))
+        steps.push_back({Action::DeleteBlocks, 0, 0});
+    else if (take(4))
+        steps.push_back({Action::Clipboard, random.Below(static_cast<int>(std::size(pieces))), 0});
     else if (take(45)) {
         // Undo, now and then several times in a row, and Redo after it.
         const int count = random.Chance(70) ? 1 : random.Between(2, 12);
@@ -422,6 +452,30 @@ void Apply(TForm1& form, const Step& step)
         break;
     case Action::Redo:
         form.Redo1Click();
+        break;
+    case Action::ShiftKey: {
+        std::uint16_t code = static_cast<std::uint16_t>(step.a);
+        form.FormKeyDown(code, ssShift);
+        break;
+    }
+    case Action::ShiftClick:
+        form.FormMouseDown(TMouseButton::mbLeft, ssLeft | ssShift, X(step.b), Y(step.a));
+        form.FormMouseUp(TMouseButton::mbLeft, ssShift, X(step.b), Y(step.a));
+        break;
+    case Action::Cut:
+        form.Cut1Click();
+        break;
+    case Action::Copy:
+        form.Copy1Click();
+        break;
+    case Action::Paste:
+        form.Paste1Click();
+        break;
+    case Action::DeleteBlocks:
+        form.Delete1Click();
+        break;
+    case Action::Clipboard:
+        SetClipboardText(pieces[static_cast<size_t>(step.a) % std::size(pieces)]);
         break;
     }
 }
@@ -597,6 +651,8 @@ bool Types(const Step& step)
 bool Edits(const Step& step)
 {
     return Types(step) || step.action == Action::Undo || step.action == Action::Redo ||
+           step.action == Action::Cut || step.action == Action::Paste ||
+           step.action == Action::DeleteBlocks ||
            (step.action == Action::Key &&
             (step.a == VK_RETURN || step.a == VK_DELETE || step.a == VK_BACK));
 }
@@ -863,6 +919,8 @@ Outcome Play(const Session& session)
     IntegrityTrap trap;
     // No step may raise a dialog: a handler that threw would show one.
     ScriptedDialogs dialogs;
+    // What earlier sessions copied is no part of this one.
+    SetClipboardText("");
     Outcome outcome;
     // Left alive when the session fails: see the header.
     auto* form = new TForm1();
@@ -1100,6 +1158,20 @@ std::string Describe(const Step& step)
         return "Undo";
     case Action::Redo:
         return "Redo";
+    case Action::ShiftKey:
+        return "Shift+" + KeyName(step.a);
+    case Action::ShiftClick:
+        return "Shift+click " + at;
+    case Action::Cut:
+        return "Cut";
+    case Action::Copy:
+        return "Copy";
+    case Action::Paste:
+        return "Paste";
+    case Action::DeleteBlocks:
+        return "Edit > Delete";
+    case Action::Clipboard:
+        return "clipboard holds " + Quoted(pieces[static_cast<size_t>(step.a) % std::size(pieces)]);
     case Action::TypeCharacter: {
         std::string shown;
         AppendCharacter(Encoding::Utf8, static_cast<char32_t>(step.a), shown);

@@ -32,6 +32,13 @@ enum class Action : std::uint8_t {
     Tick,           // the caret timer fires
     Undo,           // Edit > Undo
     Redo,           // Edit > Redo
+    ShiftKey,       // Shift with the virtual-key code `a` (Up or Down): selects blocks
+    ShiftClick,     // a left press and release with Shift on view row `a`, view column `b`
+    Cut,            // Edit > Cut
+    Copy,           // Edit > Copy
+    Paste,          // Edit > Paste
+    DeleteBlocks,   // Edit > Delete
+    Clipboard,      // another program puts piece `a` of source text on the clipboard
     TypeCharacter,  // the character of code `a` typed: a key, then FormKeyPressUnicode;
                     // FormKeyPressUnicode alone when `b` is 1, as an input method commits it
     Last = TypeCharacter,

@@ -1,0 +1,70 @@
+#!/bin/sh
+# Starts the real editor under a virtual X server and moves code through the desktop's
+# clipboard both ways: blocks selected and copied in the editor arrive in another program
+# (xclip) as source text, and text that another program put there is pasted as blocks.
+#
+# Usage: clipboard.sh QUILLET_BINARY
+# Exits 77 (skipped) when the X tools are missing.
+set -eu
+
+quillet=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+for tool in xvfb-run xauth xdotool xclip; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIPPED: $tool is missing (packages xvfb, xauth, xdotool, xclip)"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+mkdir -m 700 "$work/runtime"
+printf 'int a;\nvoid f()\n{\n    x = 1;\n}\n' > "$work/blocks.cpp"
+
+cd "$work"
+XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QUILLET="$quillet" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+        "$QUILLET" blocks.cpp > editor.log 2>&1 &
+        editor=$!
+        window=""
+        for attempt in $(seq 100); do
+            window=$(xdotool search --name "^blocks\.cpp$" 2>/dev/null | head -n 1 || true)
+            [ -n "$window" ] && break
+            sleep 0.1
+        done
+        if [ -n "$window" ]; then
+            sleep 0.5
+            # Without a window manager the window gets the keys only once it has the focus.
+            xdotool windowfocus --sync "$window"
+            sleep 0.3
+            # The first two blocks: "int a;" and the function with its body.
+            xdotool key --window "$window" --delay 100 shift+Down ctrl+c
+            sleep 0.5
+            xclip -selection clipboard -o > copied.txt 2>/dev/null || true
+            # Another program puts text there; it goes in after the cursor'"'"'s block.
+            printf "int g(void);\r\n\tint h;\n" | xclip -selection clipboard -i
+            sleep 0.5
+            xdotool key --window "$window" --delay 100 ctrl+v ctrl+s
+            sleep 1
+        fi
+        kill "$editor" 2>/dev/null || true
+        wait "$editor" 2>/dev/null || true
+    '
+
+failures=0
+check() {  # what, expected file, actual file
+    if cmp -s "$2" "$3"; then
+        echo "ok: $1"
+    else
+        echo "FAILED: $1"
+        echo "expected:"; cat "$2"
+        echo "got:"; cat "$3" 2>/dev/null || echo "(nothing)"
+        failures=$((failures + 1))
+    fi
+}
+
+printf 'int a;\nvoid f()\n{\n    x = 1;\n}\n' > expected_copy.txt
+check "the copied blocks reach the other program as source text" expected_copy.txt copied.txt
+printf 'int a;\nvoid f()\n{\n    x = 1;\n}\nint g(void);\nint h;\n' > expected_saved.txt
+check "the other program's text is pasted as blocks after the cursor's block" \
+    expected_saved.txt blocks.cpp
+[ "$failures" -eq 0 ]
