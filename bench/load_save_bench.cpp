@@ -1,5 +1,6 @@
 // Loading and saving C files of 25,000, 100,000 and 250,000 lines: load and save of the
-// largest together should stay under a second, and time should grow linearly with size.
+// largest together should stay under a second, and time should grow linearly with size. The
+// same for UTF-8 files whose statements and comments hold characters beyond ASCII.
 
 #include "document/quillet.h"
 #include "model/scanner.h"
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,7 +21,9 @@ namespace {
 // documented functions with nested ifs, loops and switches, in a mix of brace styles.
 class SourceMaker {
 public:
-    explicit SourceMaker(int lines) : wanted(lines) {}
+    // With `utf8`, statements end in a comment of characters of two, three and four bytes
+    // and comments hold some, so that most lines hold characters beyond ASCII.
+    SourceMaker(int lines, bool utf8) : wanted(lines), utf8(utf8) {}
 
     std::string Make()
     {
@@ -47,8 +51,17 @@ public:
     }
 
 private:
-    void Line(const std::string& line)
+    void Line(std::string line)
     {
+        if (utf8 && !line.empty() && line[0] != '#') {
+            if (line.ends_with(";"))
+                line.insert(line.size() - 1,
+                            " /* \xC2\xB5s \xC3\x97 \xE4\xB8\xAD\xF0\x9D\x84\x9E */");
+            else if (line.ends_with("*/"))
+                line.insert(line.size() - 2, "\xE2\x80\x94 \xD1\x88\xD0\xB0\xD0\xB3 ");
+            else if (line.starts_with(" *") || line.find("//") != std::string::npos)
+                line += " \xE2\x89\xA4 \xCE\xA3 \xE6\x96\x87";
+        }
         text += line;
         text += '\n';
         ++count;
@@ -128,12 +141,14 @@ private:
     }
 
     int wanted;
+    bool utf8;
     int count = 0;
     std::string text;
     std::mt19937 random{42};
 };
 
-// One source file per size, made once and removed at the end.
+// One source file per size and kind, made once and removed at the end. A negative size asks
+// for the UTF-8 file of that many lines.
 const std::string& SourceFile(int lines)
 {
     static std::map<int, std::string> files;
@@ -143,7 +158,7 @@ const std::string& SourceFile(int lines)
     std::string fileName = (std::filesystem::temp_directory_path() /
                             ("quillet-bench-" + std::to_string(lines) + ".c"))
                                .string();
-    std::ofstream(fileName, std::ios::binary) << SourceMaker(lines).Make();
+    std::ofstream(fileName, std::ios::binary) << SourceMaker(std::abs(lines), lines < 0).Make();
     static struct Remover {
         ~Remover()
         {
@@ -172,7 +187,7 @@ void Load(benchmark::State& state)
         if (Load(document, fileName))
             state.SkipWithError("cannot load");
     }
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(std::abs(state.range(0)));
 }
 
 void Save(benchmark::State& state)
@@ -184,7 +199,7 @@ void Save(benchmark::State& state)
         if (document.SaveToFile(fileName + ".saved"))
             state.SkipWithError("cannot save");
     }
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(std::abs(state.range(0)));
 }
 
 void LoadAndSave(benchmark::State& state)
@@ -195,7 +210,7 @@ void LoadAndSave(benchmark::State& state)
         if (Load(document, fileName) || document.SaveToFile(fileName + ".saved"))
             state.SkipWithError("cannot load or save");
     }
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(std::abs(state.range(0)));
 }
 
 }  // namespace
@@ -206,5 +221,13 @@ BENCHMARK(Save)->Arg(25000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisec
     ->Complexity(benchmark::oN);
 BENCHMARK(LoadAndSave)->Arg(25000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The UTF-8 files; their arguments are negative.
+BENCHMARK(Load)->Name("LoadUtf8")->Arg(-25000)->Arg(-100000)->Arg(-250000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Save)->Name("SaveUtf8")->Arg(-25000)->Arg(-100000)->Arg(-250000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadAndSave)->Name("LoadAndSaveUtf8")->Arg(-25000)->Arg(-100000)->Arg(-250000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

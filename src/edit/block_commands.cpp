@@ -5,8 +5,8 @@
 
 #include "edit/edit_scope.h"
 #include "edit/step_scope.h"
-#include "model/scanner.h"
 #include "model/encoding.h"
+#include "model/scanner.h"
 #include "platform/clipboard.h"
 
 #include <algorithm>

@@ -230,10 +230,12 @@ void TForm1::KeyRightArrow(int col, int e)
             return;
         // Over the text, one character right: a wide one takes two cells.
         nc = col + 1;
-        const std::string_view text = curLine->text;
-        const size_t at = ByteOfCell(document.encoding, text, col - e);
-        if (col >= e && at < text.size())
-            nc = col + CellWidth(CharacterAt(document.encoding, text, at).code);
+        if (col >= e) {
+            const std::string_view text = curLine->text;
+            const size_t at = ByteOfCell(document.encoding, text, col - e);
+            if (at < text.size())
+                nc = col + CellWidth(CharacterAt(document.encoding, text, at).code);
+        }
     } else if (col == 0) {
         nc = curNode->level > 1 || laterLineOfExpanded ? 3 : 4;
     } else {

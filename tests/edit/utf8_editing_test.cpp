@@ -6,9 +6,12 @@
 
 #include "model/encoding.h"
 #include "platform/form_window.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -297,6 +300,31 @@ TEST_F(Utf8Keys, TheNodePanelShowsABlocksLineInTheProgramsTextsWhateverTheEncodi
     Place(2, 6);
     form.RefreshCaret();
     EXPECT_EQ(form.StatusBar1.Panels(0).Text(), "Node: if (\u0430)");
+}
+
+TEST_F(Utf8Keys, FileNamesShowAsTheFileSystemSpellsThemInEitherKindOfDocument)
+{
+    // A Windows-1251 file with a name in UTF-8.
+    const std::string name = "\u0444\u0430\u0439\u043B-\u4E2D.c";
+    const std::string named = ::testing::TempDir() + name;
+    std::ofstream(named, std::ios::binary) << "if (\xE0)\n{\n    x = 1;\n}\n";
+    ASSERT_FALSE(form.OpenFile(named));
+    std::remove(named.c_str());
+    EXPECT_EQ(form.document.encoding, Encoding::Windows1251);
+    EXPECT_EQ(form.Caption(), name);
+    EXPECT_EQ(form.document.root.strings.first->text, name);
+    // At column 0 of a row of level 2 the Node panel shows the root's line: the name.
+    form.document.root.firstSub->SetState(StateExpanded);
+    form.ResetView();
+    Place(2, 0);
+    form.RefreshCaret();
+    EXPECT_EQ(form.StatusBar1.Panels(0).Text(), "Node: " + name);
+    // A file that cannot be opened is named in the message as it is spelled.
+    testing::ScriptedDialogs dialogs;
+    form.OpenFile(::testing::TempDir() + "\u043D\u0435\u0442.c");
+    ASSERT_FALSE(dialogs.asked.empty());
+    EXPECT_EQ(dialogs.asked.front(),
+              "ShowMessage: Can't open file: " + ::testing::TempDir() + "\u043D\u0435\u0442.c");
 }
 
 }  // namespace
