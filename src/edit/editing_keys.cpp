@@ -112,7 +112,7 @@ void TForm1::FormKeyPressUnicode(char32_t character)
         if (document.encoding == Encoding::Windows1251) {
             std::string shown;
             AppendCharacter(Encoding::Utf8, character, shown);
-            ShowStatusMessage("Windows-1251 has no " + shown + " (" + CodeName(character) + ")");
+            ShowStatusMessage("Not in Windows-1251: " + shown + " (" + CodeName(character) + ")");
         }
         return;
     }

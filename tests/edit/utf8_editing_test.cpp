@@ -281,10 +281,10 @@ TEST_F(Utf8Keys, AWindows1251DocumentRefusesACharacterItsCodePageLacks)
     EXPECT_EQ(Cursor(), (Caret{1, 9}));
     EXPECT_EQ(form.modified, 0);
     EXPECT_FALSE(form.history.CanUndo());
-    EXPECT_EQ(form.StatusBar1.Panels(0).Text(), "Windows-1251 has no \u4E2D (U+4E2D)");
+    EXPECT_EQ(form.StatusBar1.Panels(0).Text(), "Not in Windows-1251: \u4E2D (U+4E2D)");
     // The message stays while the status bar is refreshed, and the next key ends it.
     form.Timer1Timer();
-    EXPECT_EQ(form.StatusBar1.Panels(0).Text(), "Windows-1251 has no \u4E2D (U+4E2D)");
+    EXPECT_EQ(form.StatusBar1.Panels(0).Text(), "Not in Windows-1251: \u4E2D (U+4E2D)");
     Press(Qt::Key_Left);
     EXPECT_EQ(form.StatusBar1.Panels(0).Text(), "Node: " + form.Caption());
     // A character the code page holds goes in as its byte.
