@@ -204,7 +204,9 @@ TForm1::TForm1()
     StatusBar1.AddPanel("Level:", 90);
     StatusBar1.AddPanel("String:", 105);
     StatusBar1.AddPanel("Pos:", 80);
-    StatusBar1.AddPanel("Insert", 70);
+    // No longer the last panel, which takes what the others leave, the mode panel is as wide
+    // as "Overwrite".
+    StatusBar1.AddPanel("Insert", 80);
     StatusBar1.AddPanel("UTF-8", 100);
     StatusBar1.SetParent(this);
 
