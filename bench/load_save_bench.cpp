@@ -21,8 +21,9 @@ namespace {
 // documented functions with nested ifs, loops and switches, in a mix of brace styles.
 class SourceMaker {
 public:
-    // With `utf8`, statements end in a comment of characters of two, three and four bytes
-    // and comments hold some, so that most lines hold characters beyond ASCII.
+    // With `utf8`, statements end in a comment of characters of two, three and four bytes,
+    // comments hold some and every other line ends in a line comment of them: every line but
+    // the blank ones and a directive continued by a backslash holds characters beyond ASCII.
     SourceMaker(int lines, bool utf8) : wanted(lines), utf8(utf8) {}
 
     std::string Make()
@@ -53,7 +54,7 @@ public:
 private:
     void Line(std::string line)
     {
-        if (utf8 && !line.empty() && line[0] != '#') {
+        if (utf8 && !line.empty()) {
             if (line.ends_with(";"))
                 line.insert(line.size() - 1,
                             " /* \xC2\xB5s \xC3\x97 \xE4\xB8\xAD\xF0\x9D\x84\x9E */");
@@ -61,6 +62,8 @@ private:
                 line.insert(line.size() - 2, "\xE2\x80\x94 \xD1\x88\xD0\xB0\xD0\xB3 ");
             else if (line.starts_with(" *") || line.find("//") != std::string::npos)
                 line += " \xE2\x89\xA4 \xCE\xA3 \xE6\x96\x87";
+            else if (!line.ends_with("\\"))
+                line += " // \xE2\x86\x92 \xC2\xB5s";
         }
         text += line;
         text += '\n';
