@@ -13,8 +13,8 @@ void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
 {
     if (mouseHeld == 1)
         return;
-    // A message in the status bar answers the key before; the next key ends it.
-    statusMessage.clear();
+    // A found match and a message in the status bar show until the next key.
+    EndFoundMatch();
     // Shift+Up and Shift+Down move as Up and Down do, and select the blocks passed over; any
     // other key ends the selection, but a modifier pressed on its own does not.
     const bool selecting = (shift & ssShift) != 0 && (key == VK_UP || key == VK_DOWN);
@@ -324,8 +324,9 @@ void TForm1::KeyEnd(int e)
     // Trailing blanks are not part of the text the cursor goes to the end of. Taking them
     // away does not count as a change of the document; the next step takes them with it.
     if (TrimmedRight(curLine->text).size() != curLine->text.size())
-        history.NoteTrim(*curLine);
+        history.NoteTrim(*curNode, *curLine);
     TrimRight(curLine->text);
+    curNode->RefreshFirstLine();
     cursorCol = e + Cells(document.encoding, curLine->text) - scrollCol;
     if (cursorCol > colCapacity) {
         scrollCol += cursorCol - colCapacity;

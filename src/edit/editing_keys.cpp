@@ -44,11 +44,14 @@ Text From(Encoding encoding, std::string_view text, int position)
     return Text(text.substr(at));
 }
 
-// The cells of the line's text after trimming it; an empty text stays as it is.
-int TrimmedLength(StringOfNode& line, Encoding encoding)
+// The cells of the line's text after trimming it; an empty text stays as it is. `line` is
+// one of `node`'s.
+int TrimmedLength(Node& node, StringOfNode& line, Encoding encoding)
 {
-    if (!line.text.empty())
+    if (!line.text.empty()) {
         TrimRight(line.text);
+        node.RefreshFirstLine();
+    }
     return Cells(encoding, line.text);
 }
 
@@ -83,6 +86,7 @@ void TForm1::FormKeyPress(char& key)
 {
     if (mouseHeld == 1)
         return;
+    EndFoundMatch();
     // Backspace and Enter are FormKeyDown's; Escape does nothing.
     if (key == '\b' || key == '\r' || key == 27)
         return;
@@ -104,6 +108,7 @@ void TForm1::FormKeyPressUnicode(char32_t character)
 {
     if (mouseHeld == 1)
         return;
+    EndFoundMatch();
     if (character == '\b' || character == '\r' || character == 27)
         return;
     std::string bytes;
@@ -129,7 +134,7 @@ void TForm1::TypeCharacter(const std::string& bytes, int width)
     const int e = TextColumn(*curNode);
     const int k = col - e;
     LineText& text = curLine->text;
-    const int len = TrimmedLength(*curLine, encoding);
+    const int len = TrimmedLength(*curNode, *curLine, encoding);
     Text left = Head(encoding, text, k);
     Text right = From(encoding, text, k + 1);
     if (k > len)
@@ -163,7 +168,7 @@ void TForm1::KeyDelete(int col, int e, int /*columnLevel*/)
     EditScope scope(*this);
     const Encoding encoding = document.encoding;
     const int k = col - e;
-    int len = TrimmedLength(*curLine, encoding);
+    int len = TrimmedLength(*curNode, *curLine, encoding);
     LineText& text = curLine->text;
     if (col == e && len > 0 &&
         static_cast<size_t>(CharacterAt(encoding, text, 0).bytes) == text.size()) {
@@ -232,7 +237,7 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
     StepScope step(*this, EditKind::Backspace);
     const Encoding encoding = document.encoding;
     const int k = col - e;
-    const int len = TrimmedLength(*curLine, encoding);
+    const int len = TrimmedLength(*curNode, *curLine, encoding);
     if (col > e + len) {
         // Beyond the end of the text Backspace only steps left.
         step.EditedNothing();
@@ -372,7 +377,7 @@ void TForm1::KeyEnter(int col, int e, int columnLevel)
     EditScope scope(*this);
     const Encoding encoding = document.encoding;
     const int k = col - e;
-    const int len = TrimmedLength(*curLine, encoding);
+    const int len = TrimmedLength(*curNode, *curLine, encoding);
     StringsOfNode& lines = curNode->strings;
     if (col < e) {
         // In the margin: a new block after the cursor's ancestor of the column's level.

@@ -50,7 +50,8 @@ void TForm1::UpdateStatusAndCaret()
                                                    : std::to_string(col - textColumn)));
     // Top-level blocks belong to the document itself, which its name stands for. The name
     // (the root's line) is already spelled as the program's texts are; a block's line is in
-    // the document's encoding. While blocks are selected, the panel says how many.
+    // the document's encoding. A message of the last command stands there instead until the
+    // next key; while blocks are selected, the panel says how many.
     Node* first = nullptr;
     Node* last = nullptr;
     int selected = 0;
@@ -58,7 +59,8 @@ void TForm1::UpdateStatusAndCaret()
     if (!statusMessage.empty())
         nodeText = statusMessage;
     else if (SelectedBlocks(first, last, selected))
-        nodeText = "Selected: " + std::to_string(selected) + (selected == 1 ? " block" : " blocks");
+        nodeText =
+            "Selected: " + std::to_string(selected) + (selected == 1 ? " block" : " blocks");
     else if (level <= 1)
         nodeText = "Node: " + Caption();
     else if (enclosing->IsRoot())

@@ -148,6 +148,30 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
         penX += charWidth * width;
     }
     penX = textX + charWidth * cells;
+    if (foundLength > 0 && line == foundPos.line && node == foundPos.node)
+        DrawFoundMatch(*line, textX);
+}
+
+void TForm1::DrawFoundMatch(const StringOfNode& line, int textX)
+{
+    // The match's characters again, on the highlight: foundAt and foundLength are bytes of
+    // the text, drawn in the cells that their characters take.
+    TCanvas& canvas = Image1.Canvas;
+    canvas.Brush.Color = FoundMatchColor;
+    const Encoding encoding = document.encoding;
+    const std::string_view text = line.text;
+    const size_t end = std::min(static_cast<size_t>(foundAt + foundLength), text.size());
+    size_t at = static_cast<size_t>(std::max(foundAt, 0));
+    int x = textX + charWidth * CellOfByte(encoding, text, at);
+    while (at < end && x < canvas.Width()) {
+        const Character character = CharacterAt(encoding, text, at);
+        const int width = CellWidth(character.code);
+        if (x + charWidth * width > 0)
+            canvas.DrawCharacter(x, penY + 1, character.code, width);
+        at += static_cast<size_t>(character.bytes);
+        x += charWidth * width;
+    }
+    canvas.Brush.Color = clWhite;
 }
 
 // A vertical guide piece at penX + 5 down to `endY`. It starts high enough to meet the piece

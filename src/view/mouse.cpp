@@ -16,10 +16,11 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // release that may never come, left the keyboard dead after a right click.
     if (button == TMouseButton::mbRight || button == TMouseButton::mbMiddle)
         return;
-    statusMessage.clear();
     // Keys wait until the left button is let go, so that no key moves the cursor while a
     // press is still placing it.
     mouseHeld = 1;
+    // A press ends the showing of a found match and of a message, as a key does.
+    EndFoundMatch();
     history.BreakGroup();
     // A click with Shift extends the selection of blocks to the row clicked; any other ends
     // it.
@@ -52,8 +53,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     if (curNode->state != StateLeaf && curLine == curNode->strings.first &&
         column > textColumn - 5 && column < textColumn) {
         cursorCol = textColumn - scrollCol;
-        history.NoteFold(*curNode);
-        curNode->SetState(curNode->state == StateCollapsed ? StateExpanded : StateCollapsed);
+        SetFold(curNode, curNode->state == StateCollapsed ? StateExpanded : StateCollapsed);
         // The caret and the status bar catch up at the next tick of the timer.
         DrawView();
         return;

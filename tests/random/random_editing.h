@@ -41,7 +41,12 @@ enum class Action : std::uint8_t {
     Clipboard,      // another program puts piece `a` of source text on the clipboard
     TypeCharacter,  // the character of code `a` typed: a key, then FormKeyPressUnicode;
                     // FormKeyPressUnicode alone when `b` is 1, as an input method commits it
-    Last = TypeCharacter,
+    Find,           // Find Next (`b` bit 0 clear) or Previous of word `a` of a list; `b` bit 1
+                    // Match case, bit 2 Whole word
+    GoToLine,       // Go to line `a`
+    Fold,           // a command of the View menu: `a` 0 Expand Block, 1 Expand Block and
+                    // Subtree, 2 Expand All, 3 Collapse Block, 4 Collapse All
+    Last = Fold,
 };
 
 struct Step {
