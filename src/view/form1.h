@@ -164,9 +164,9 @@ public:
     // and for a state that is already the block's. Nothing is redrawn.
     void SetFold(Node* node, std::uint8_t state);
     // Opens every collapsed block around `pos` so that its line is a row, puts the cursor
-    // `textPlace` characters into that row's text, scrolls it into the middle of the window
-    // when it is not in view (and sideways so that `length` characters from the cursor
-    // show), redraws and moves the caret.
+    // `textPlace` cells into that row's text, scrolls it into the middle of the window when
+    // it is not in view (and sideways so that `length` cells from the cursor show), redraws
+    // and moves the caret.
     void ShowPosition(LinePos pos, int textPlace, int length);
     // After folds changed: keeps the first visible row on a row, puts the cursor's row, or
     // `anchor`'s when it is given, `offset` rows below the window's top (within the window),
