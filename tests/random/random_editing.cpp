@@ -212,8 +212,13 @@ const char* const pieces[] = {
     "",
     "\n\n\n",
 };
-// Texts looked for with Find.
-const char* const searched[] = {"x", "if", ";", "a", "total", "}", "int", "/*", "1", "e"};
+// Texts looked for with Find, typed as UTF-8: some beyond ASCII, in either case, of which a
+// Windows-1251 document holds a few.
+const char* const searched[] = {
+    "x", "if", ";", "a", "total", "}", "int", "/*", "1", "e",
+    "\u00FC", "\u041F\u0420\u0418\u0412\u0415\u0422", "\u4E2D", "\u00C9", "\u00B5s",
+    "\u2014", "\u00E9 ",
+};
 
 // Words typed in one go, so that real statements and bodies appear.
 const char* const words[] = {
@@ -625,6 +630,21 @@ bool Check(TForm1& form, Fault& fault)
     const int cell = form.scrollCol + form.cursorCol - TextColumn(*form.curNode);
     if (cell > 0 && CharacterStartCell(encoding, form.curLine->text, cell) != cell)
         return fail("inside a character", "the cursor stands inside a wide character");
+    // A match shown is the last searched text, on a line of the tree, between characters:
+    // every edit ends it. With or without its case and whole words, it matches case folded.
+    if (form.foundLength > 0) {
+        if (allLines.count(form.foundPos.line) == 0)
+            return fail("found match", "the match shown is on a line that is gone");
+        const std::string_view line = form.foundPos.line->text;
+        std::string pattern;
+        const auto at = static_cast<std::size_t>(form.foundAt);
+        if (!TextFromUtf8(encoding, form.lastSearch, pattern) ||
+            MatchLength(encoding, line, at, pattern, {}) !=
+                static_cast<std::size_t>(form.foundLength))
+            return fail("found match", "the match shown at byte " + std::to_string(at) +
+                                           " of \"" + std::string(line) + "\" is no \"" +
+                                           form.lastSearch + "\"");
+    }
     return CheckLineNumber(form, fault);
 }
 
