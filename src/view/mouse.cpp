@@ -62,6 +62,11 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     if (column > textColumn)
         cursorCol = textColumn - scrollCol +
                     CharacterStartCell(document.encoding, curLine->text, column - textColumn);
+    // That start may lie left of the view, where the character's first half is hidden.
+    if (cursorCol < 0) {
+        scrollCol += cursorCol;
+        cursorCol = 0;
+    }
     DrawView();
     RefreshCaret();
 }

@@ -111,6 +111,41 @@ TEST_F(Utf8Keys, AClickInsideAWideCharacterPutsTheCursorAtItsStart)
     }
 }
 
+TEST_F(Utf8Keys, TheViewScrollsSidewaysByCells)
+{
+    // "// " and 40 wide characters: 83 cells, far wider than the window.
+    std::string line = "// ";
+    for (int i = 0; i < 40; ++i)
+        line += "\u4E2D";
+    Open(line + "\n");
+    Place(1, 0);
+    Press(Qt::Key_End);
+    EXPECT_EQ(Cursor(), (Caret{1, 83}));
+    EXPECT_EQ(form.cursorCol, form.colCapacity);
+    EXPECT_EQ(form.scrollCol, 83 - form.colCapacity);
+    Press(Qt::Key_Left);
+    EXPECT_EQ(Cursor(), (Caret{1, 81}));
+    Press(Qt::Key_Home);
+    EXPECT_EQ(form.scrollCol, 0);
+    // The view begins with the right half of a wide character: a click there puts the
+    // cursor at the character's start and shows the whole character.
+    Place(1, 20, 6);
+    const int x = 2 + 0 * 8 + 4;
+    const int y = 33 + 9;
+    form.FormMouseDown(TMouseButton::mbLeft, ssLeft, x, y);
+    form.FormMouseUp(TMouseButton::mbLeft, 0, x, y);
+    EXPECT_EQ(Cursor(), (Caret{1, 5}));
+    EXPECT_EQ(form.scrollCol, 5);
+    EXPECT_EQ(form.cursorCol, 0);
+    // Right from the view's right edge scrolls by the whole character it passes.
+    Place(1, 3 + 2 * (form.colCapacity / 2), 3);
+    ASSERT_EQ(form.cursorCol, form.colCapacity);
+    const int scroll = form.scrollCol;
+    Press(Qt::Key_Right);
+    EXPECT_EQ(form.scrollCol, scroll + 2);
+    EXPECT_EQ(form.cursorCol, form.colCapacity);
+}
+
 TEST_F(Utf8Keys, TheStatusBarCountsCellsAndNamesTheEncoding)
 {
     Open(Mixed);
