@@ -184,6 +184,21 @@ Character CharacterAt(Encoding encoding, std::string_view text, std::size_t at)
     return {code, length};
 }
 
+bool IsCharacterBoundary(Encoding encoding, std::string_view text, std::size_t at)
+{
+    if (encoding == Encoding::Windows1251 || at >= text.size() ||
+        !IsContinuation(static_cast<unsigned char>(text[at])))
+        return true;
+    // A continuation byte is inside the character whose lead byte lies up to three bytes
+    // back, unless that sequence is broken; then it is a character of its own.
+    for (std::size_t back = 1; back <= 3 && back <= at; ++back) {
+        const std::size_t start = at - back;
+        if (!IsContinuation(static_cast<unsigned char>(text[start])))
+            return static_cast<std::size_t>(CharacterAt(encoding, text, start).bytes) <= back;
+    }
+    return true;
+}
+
 std::size_t PreviousCharacter(Encoding encoding, std::string_view text, std::size_t at)
 {
     if (encoding == Encoding::Windows1251 || static_cast<unsigned char>(text[at - 1]) < 0x80)

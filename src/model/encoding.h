@@ -58,6 +58,10 @@ constexpr char32_t ReplacementCharacter = 0xFFFD;
 // does not start a valid sequence is a character of one byte, ReplacementCharacter.
 Character CharacterAt(Encoding encoding, std::string_view text, std::size_t at);
 
+// Whether a character starts at byte `at` of `text`, or the text ends there: in UTF-8, any
+// byte but one that continues a character (a stray continuation byte is a character).
+bool IsCharacterBoundary(Encoding encoding, std::string_view text, std::size_t at);
+
 // Where the character that ends at byte `at` starts (0 < at <= text.size()).
 std::size_t PreviousCharacter(Encoding encoding, std::string_view text, std::size_t at);
 

@@ -69,17 +69,6 @@ unsigned char FoldedAscii(unsigned char byte)
     return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte + ('a' - 'A')) : byte;
 }
 
-bool IsContinuation(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-// Whether a match may start or end at byte `at`: not inside a character of UTF-8.
-bool Between(Encoding encoding, std::string_view text, std::size_t at)
-{
-    return encoding == Encoding::Windows1251 || at >= text.size() || !IsContinuation(text[at]);
-}
-
 // The bytes of `text` from `at` that match `pattern` letter for letter, case folded; 0 when
 // they do not.
 std::size_t FoldedMatch(Encoding encoding, std::string_view text, std::size_t at,
@@ -152,13 +141,13 @@ bool IsWordCharacter(char32_t code)
 std::size_t MatchLength(Encoding encoding, std::string_view text, std::size_t at,
                         std::string_view pattern, const SearchOptions& options)
 {
-    if (pattern.empty() || at >= text.size() || !Between(encoding, text, at))
+    if (pattern.empty() || at >= text.size() || !IsCharacterBoundary(encoding, text, at))
         return 0;
     std::size_t length = 0;
     if (options.matchCase) {
         if (text.size() - at < pattern.size() ||
             std::memcmp(text.data() + at, pattern.data(), pattern.size()) != 0 ||
-            !Between(encoding, text, at + pattern.size()))
+            !IsCharacterBoundary(encoding, text, at + pattern.size()))
             return 0;
         length = pattern.size();
     } else {

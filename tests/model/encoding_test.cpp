@@ -78,6 +78,13 @@ TEST(Utf8, CharactersAreDecodedWholeAndABadByteIsACharacterOfItsOwn)
     // A continuation byte that no lead byte begins is one character.
     EXPECT_EQ(PreviousCharacter(Encoding::Utf8, "\x82\xAC", 2), 1u);
 
+    // Boundaries: where each character starts, and the end; in Windows-1251 every byte.
+    std::string boundaries;
+    for (size_t at = 0; at <= text.size(); ++at)
+        boundaries += IsCharacterBoundary(Encoding::Utf8, text, at) ? '|' : '.';
+    EXPECT_EQ(boundaries, "||.|..|...|||");
+    EXPECT_TRUE(IsCharacterBoundary(Encoding::Windows1251, text, 2));
+
     // In Windows-1251 every byte is a character.
     EXPECT_EQ(CharacterAt(Encoding::Windows1251, "\xC6", 0).code, 0x0416u);
     EXPECT_EQ(CharacterAt(Encoding::Windows1251, "\xC6", 0).bytes, 1);
