@@ -3,6 +3,7 @@
 // Large C source files for the benchmarks of loading, saving and comparing.
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,7 +16,10 @@ namespace quillet::bench {
 // documented functions with nested ifs, loops and switches, in a mix of brace styles.
 class SourceMaker {
 public:
-    explicit SourceMaker(int lines) : wanted(lines) {}
+    // With `utf8`, statements end in a comment of characters of two, three and four bytes,
+    // comments hold some and every other line ends in a line comment of them: every line but
+    // the blank ones and a directive continued by a backslash holds characters beyond ASCII.
+    explicit SourceMaker(int lines, bool utf8 = false) : wanted(lines), utf8(utf8) {}
 
     std::string Make()
     {
@@ -43,8 +47,19 @@ public:
     }
 
 private:
-    void Line(const std::string& line)
+    void Line(std::string line)
     {
+        if (utf8 && !line.empty()) {
+            if (line.ends_with(";"))
+                line.insert(line.size() - 1,
+                            " /* \xC2\xB5s \xC3\x97 \xE4\xB8\xAD\xF0\x9D\x84\x9E */");
+            else if (line.ends_with("*/"))
+                line.insert(line.size() - 2, "\xE2\x80\x94 \xD1\x88\xD0\xB0\xD0\xB3 ");
+            else if (line.starts_with(" *") || line.find("//") != std::string::npos)
+                line += " \xE2\x89\xA4 \xCE\xA3 \xE6\x96\x87";
+            else if (!line.ends_with("\\"))
+                line += " // \xE2\x86\x92 \xC2\xB5s";
+        }
         text += line;
         text += '\n';
         ++count;
@@ -124,12 +139,14 @@ private:
     }
 
     int wanted;
+    bool utf8;
     int count = 0;
     std::string text;
     std::mt19937 random{42};
 };
 
-// One source file per size, made once and removed at the end.
+// One source file per size and kind, made once and removed at the end. A negative size asks
+// for the UTF-8 file of that many lines.
 inline const std::string& SourceFile(int lines)
 {
     static std::map<int, std::string> files;
@@ -139,7 +156,7 @@ inline const std::string& SourceFile(int lines)
     std::string fileName = (std::filesystem::temp_directory_path() /
                             ("quillet-bench-" + std::to_string(lines) + ".c"))
                                .string();
-    std::ofstream(fileName, std::ios::binary) << SourceMaker(lines).Make();
+    std::ofstream(fileName, std::ios::binary) << SourceMaker(std::abs(lines), lines < 0).Make();
     static struct Remover {
         ~Remover()
         {

@@ -1,6 +1,7 @@
 // Redraw costs of the tree view: the largest window full of text, and a 250,000-line
 // document against a small one.
 
+#include "model/encoding.h"
 #include "model/rows.h"
 #include "platform/form_window.h"
 #include "view/form1.h"
@@ -129,6 +130,58 @@ void BM_DrawViewLargestWindowFullOfText(benchmark::State& state)
     state.counters["rows"] = form.rowCount;
 }
 BENCHMARK(BM_DrawViewLargestWindowFullOfText)->Unit(benchmark::kMillisecond);
+
+// The same window full of characters beyond ASCII in a UTF-8 document: letters of two bytes
+// (Cyrillic, Greek, Latin with accents), symbols and wide CJK characters of three, and
+// characters of four bytes, the glyphs of most from the fallback fonts.
+void BM_DrawViewLargestWindowFullOfUtf8Text(benchmark::State& state)
+{
+    auto window = NewWindow();
+    TForm1& form = *window;
+    form.document.encoding = Encoding::Utf8;
+    Node& root = form.document.root;
+    root.ClearSubNodes();
+    const char* const pieces[] = {
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 ",   // Привет
+        "\xCE\xB1\xCE\xB2\xCE\xB3 ",                             // αβγ
+        "J\xC3\xBCrgen \xC2\xA9 \xC2\xB5s ",                      // Jürgen © µs
+        "\xE2\x80\x94\xE2\x86\x92\xE2\x89\xA4 ",                   // —→≤
+        "\xE4\xB8\xAD\xE6\x96\x87\xED\x95\x9C ",                   // 中文한
+        "\xF0\x9D\x84\x9E\xF0\x9F\x98\x80 ",                       // 𝄞😀
+    };
+    std::string line;
+    for (int i = 0; Cells(Encoding::Utf8, line) < 240; ++i)
+        line += pieces[i % 6];
+    for (int i = 0; i < 80; ++i)
+        AddBlock(root, line.substr(ByteOfCell(Encoding::Utf8, line, i % 40)));
+    Finish(root, StateExpanded);
+    PrepareView(form, 60, 196);
+    for (auto _ : state)
+        form.DrawView();
+    state.counters["rows"] = form.rowCount;
+}
+BENCHMARK(BM_DrawViewLargestWindowFullOfUtf8Text)->Unit(benchmark::kMillisecond);
+
+// The same window full of Cyrillic in a Windows-1251 document.
+void BM_DrawViewLargestWindowFullOfWindows1251Text(benchmark::State& state)
+{
+    auto window = NewWindow();
+    TForm1& form = *window;
+    form.document.encoding = Encoding::Windows1251;
+    Node& root = form.document.root;
+    root.ClearSubNodes();
+    std::string line;
+    for (int i = 0; i < 240; ++i)
+        line += static_cast<char>(i % 8 == 7 ? ' ' : 0xC0 + i % 64);
+    for (int i = 0; i < 80; ++i)
+        AddBlock(root, line.substr(static_cast<size_t>(i % 40)));
+    Finish(root, StateExpanded);
+    PrepareView(form, 60, 196);
+    for (auto _ : state)
+        form.DrawView();
+    state.counters["rows"] = form.rowCount;
+}
+BENCHMARK(BM_DrawViewLargestWindowFullOfWindows1251Text)->Unit(benchmark::kMillisecond);
 
 // The same window over nested blocks: markers, guides and connectors on every row.
 void BM_DrawViewLargestWindowNested(benchmark::State& state)

@@ -6,6 +6,7 @@
 // the cursor back, so that the document stays the same from one iteration to the next. Each
 // benchmark first checks once that this pair restores the document's text and rows.
 
+#include "model/encoding.h"
 #include "model/rows.h"
 #include "platform/clipboard.h"
 #include "platform/keys.h"
@@ -27,8 +28,10 @@ namespace quillet {
 namespace {
 
 // C source of at least `lines` lines: functions whose loop bodies are long runs of
-// statements, one of them spread over two lines, so that most lines are rows.
-std::string MakeSource(int lines)
+// statements, one of them spread over two lines, so that most lines are rows. With `utf8`,
+// every line but the braces and the blank ones holds characters of two, three and four bytes
+// in UTF-8, in comments and literals, where code has them; wide CJK characters among them.
+std::string MakeSource(int lines, bool utf8 = false)
 {
     std::string text;
     int count = 0;
@@ -36,6 +39,10 @@ std::string MakeSource(int lines)
         text += content;
         text += '\n';
         ++count;
+    };
+    // A comment of characters beyond ASCII before the end of a statement.
+    const auto note = [utf8](const char* characters) {
+        return utf8 ? std::string(" /* ") + characters + " */" : std::string();
     };
     for (int unit = 0; count < lines; ++unit) {
         if (unit == 5000) {
@@ -46,19 +53,22 @@ std::string MakeSource(int lines)
                 line("    slot[" + std::to_string(j) + "] = " + std::to_string(j) + ";");
             line("}");
         }
-        line("/* Step " + std::to_string(unit) + " of the work. */");
-        line("static int step_" + std::to_string(unit) + "(int count, const char *label)");
+        line("/* Step " + std::to_string(unit) + " of the work." +
+             (utf8 ? " \xE2\x80\x94 \xD1\x88\xD0\xB0\xD0\xB3, \xE6\xAD\xA5 */" : " */"));
+        line("static int step_" + std::to_string(unit) + "(int count" + note("\xC2\xB5s") +
+             ", const char *label)");
         line("{");
-        line("    int total = 0;");
-        line("    for (int i = 0; i < count; i++)");
+        line("    int total = 0" + note("\xCE\xA3") + ";");
+        line("    for (int i = 0; i < count" + note("\xE2\x89\xA4") + "; i++)");
         line("    {");
-        line("        total += i * 2;");
-        line("        printf(\"%s %d\\n\",");
-        line("               label, total);");
+        line("        total += i * 2" + note("\xC3\x97 \xE4\xB8\xAD\xE6\x96\x87") + ";");
+        line(utf8 ? "        printf(\"%s %d \xC2\xB5s\\n\"," : "        printf(\"%s %d\\n\",");
+        line("               label" + note("\xE2\x86\x92") + ", total);");
         for (int j = 0; j < 11; ++j)
-            line("        table[" + std::to_string(j) + "] = total + i;");
+            line("        table[" + std::to_string(j) + "] = total + i" +
+                 note("\xCE\xA9 \xF0\x9D\x84\x9E") + ";");
         line("    }");
-        line("    return total;");
+        line("    return total" + note("\xE2\x86\x90") + ";");
         line("}");
         line("");
     }
@@ -75,10 +85,10 @@ struct Spot {
 // A window of the largest size showing the file with every block open: one row a line.
 class LargeFile {
 public:
-    explicit LargeFile(int lines)
+    explicit LargeFile(int lines, bool utf8 = false)
     {
         const std::string path = "/tmp/quillet_editing_bench.c";
-        std::ofstream(path, std::ios::binary) << MakeSource(lines);
+        std::ofstream(path, std::ios::binary) << MakeSource(lines, utf8);
         form.AfterConstruction();
         form.OpenFile(path);
         std::remove(path.c_str());
@@ -110,10 +120,10 @@ public:
         return 0;
     }
 
-    // The length of the text on `row`.
+    // The length of the text on `row`, in cells.
     int Length(int row)
     {
-        return static_cast<int>(DocumentRow(form.document.root, row).line->text.size());
+        return Cells(form.document.encoding, DocumentRow(form.document.root, row).line->text);
     }
 
     // Puts the cursor at `spot`, in the middle of the window when the file allows it, and
@@ -145,6 +155,11 @@ public:
         form.FormKeyPress(character);
     }
 
+    void TypeCharacter(char32_t character)
+    {
+        form.FormKeyPressUnicode(character);
+    }
+
     TForm1 form;
     int rows = 0;
 };
@@ -152,6 +167,12 @@ public:
 LargeFile& File()
 {
     static LargeFile file(250000);
+    return file;
+}
+
+LargeFile& Utf8File()
+{
+    static LargeFile file(250000, true);
     return file;
 }
 
@@ -296,6 +317,59 @@ void BM_BackspaceJoinsLines(benchmark::State& state)
         [&] { file.Key(VK_RETURN); });
 }
 BENCHMARK(BM_BackspaceJoinsLines)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// The same keys in a UTF-8 file whose statements end in comments of characters beyond ASCII:
+// "total += i * 2 /* × 中文 */;", with the cursor before its ";", after the wide characters.
+int Utf8StatementRow(LargeFile& file, const benchmark::State& state)
+{
+    return file.FindRow(StartRow(state), "total += i * 2 /*");
+}
+
+Spot BeforeSemicolon(LargeFile& file, int row)
+{
+    return {row, row == 0 ? 0 : file.Length(row) - 1};
+}
+
+// A letter typed after multi-byte characters; Backspace takes it out.
+void BM_Utf8TypeLetter(benchmark::State& state)
+{
+    LargeFile& file = Utf8File();
+    Run(state, file, BeforeSemicolon(file, Utf8StatementRow(file, state)),
+        [&] { file.Type('x'); },
+        [&] { file.Key(VK_BACK); });
+}
+BENCHMARK(BM_Utf8TypeLetter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// A wide character typed as an input method commits it; Backspace takes it out.
+void BM_Utf8TypeWideCharacter(benchmark::State& state)
+{
+    LargeFile& file = Utf8File();
+    Run(state, file, BeforeSemicolon(file, Utf8StatementRow(file, state)),
+        [&] { file.TypeCharacter(0x4E2D); },
+        [&] { file.Key(VK_BACK); });
+}
+BENCHMARK(BM_Utf8TypeWideCharacter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Delete on the wide character before " */;"; typing it again restores it.
+void BM_Utf8DeleteWideCharacter(benchmark::State& state)
+{
+    LargeFile& file = Utf8File();
+    const Spot end = BeforeSemicolon(file, Utf8StatementRow(file, state));
+    Run(state, file, {end.row, end.k - 5},
+        [&] { file.Key(VK_DELETE); },
+        [&] { file.TypeCharacter(0x6587); });
+}
+BENCHMARK(BM_Utf8DeleteWideCharacter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Enter after the multi-byte characters splits the line; Backspace joins it back.
+void BM_Utf8EnterSplitsLine(benchmark::State& state)
+{
+    LargeFile& file = Utf8File();
+    Run(state, file, BeforeSemicolon(file, Utf8StatementRow(file, state)),
+        [&] { file.Key(VK_RETURN); },
+        [&] { file.Key(VK_BACK); });
+}
+BENCHMARK(BM_Utf8EnterSplitsLine)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 // Undo and Redo of one step: the step is made once, then every iteration takes it back
 // (timed) and makes it again (untimed), or the other way round. Each must restore the text.

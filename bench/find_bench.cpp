@@ -26,8 +26,9 @@ namespace {
 
 // C source of at least `lines` lines inside "namespace work { ... }": functions with nested
 // loops and conditions. The last function's deepest line holds "needle_inside", and the
-// file's last line "int needle_at_the_end;".
-std::string MakeSource(int lines)
+// file's last line "int needle_at_the_end;". With `utf8`, every function's comment holds
+// characters of two and three bytes, and the last line ends in "/* Конец */".
+std::string MakeSource(int lines, bool utf8 = false)
 {
     std::string text = "namespace work\n{\n";
     int count = 2;
@@ -38,7 +39,10 @@ std::string MakeSource(int lines)
     };
     for (int unit = 0; count < lines - 24; ++unit) {
         const bool last = count >= lines - 24 - 20;
-        line("/* Step " + std::to_string(unit) + " of the work. */");
+        const std::string number = std::to_string(unit);
+        line(utf8 ? "/* \u00C9tape " + number + " \u2014 \u0448\u0430\u0433 " + number +
+                        ", \u4E2D\u6587. */"
+                  : "/* Step " + number + " of the work. */");
         line("static int step_" + std::to_string(unit) + "(int count, const char *label)");
         line("{");
         line("    int total = 0;");
@@ -60,7 +64,8 @@ std::string MakeSource(int lines)
         line("");
     }
     line("}");
-    line("int needle_at_the_end;");
+    line(utf8 ? "int needle_at_the_end; /* \u041A\u043E\u043D\u0435\u0446 */"
+              : "int needle_at_the_end;");
     return text;
 }
 
@@ -96,32 +101,46 @@ public:
     std::string lastText;
 };
 
-LargeFile& Generated()
+LargeFile& Made(bool utf8)
 {
-    static LargeFile* file = [] {
+    const auto make = [](bool beyondAscii) {
         const std::string path = "/tmp/quillet_find_bench.c";
-        std::ofstream(path, std::ios::binary) << MakeSource(250000);
+        std::ofstream(path, std::ios::binary) << MakeSource(250000, beyondAscii);
         auto* made = new LargeFile(path);
         std::remove(path.c_str());
         return made;
-    }();
+    };
+    if (utf8) {
+        static LargeFile* file = make(true);
+        return *file;
+    }
+    static LargeFile* file = make(false);
     return *file;
+}
+
+LargeFile& Generated()
+{
+    return Made(false);
 }
 
 // Find from the first row to a text on the file's last line (argument 0), or inside the
 // collapsed blocks of the last function (1): the whole file is searched, the blocks around
-// the match are opened, the window scrolls and redraws.
+// the match are opened, the window scrolls and redraws. Argument 2 searches the UTF-8 file,
+// every function of which has characters beyond ASCII, for "КОНЕЦ" on its last line with
+// case folded, letter by letter; 3 the ASCII file for "NEEDLE_AT_THE_END" with case folded.
 void BM_FindToTheEnd(benchmark::State& state, LargeFile* own)
 {
-    LargeFile& file = own != nullptr ? *own : Generated();
-    const std::string needle = own != nullptr        ? file.lastText
-                               : state.range(0) == 0 ? "needle_at_the_end"
-                                                     : "needle_inside";
+    const int kind = own != nullptr ? 0 : static_cast<int>(state.range(0));
+    LargeFile& file = own != nullptr ? *own : Made(kind == 2);
+    const char* const needles[] = {"needle_at_the_end", "needle_inside",
+                                   "\u041A\u041E\u041D\u0415\u0426", "NEEDLE_AT_THE_END"};
+    const std::string needle = own != nullptr ? file.lastText : needles[kind];
+    const bool matchCase = kind < 2;
     for (auto _ : state) {
         state.PauseTiming();
         file.Fold();
         state.ResumeTiming();
-        if (!file.form.FindText(needle, {true, false}, true)) {
+        if (!file.form.FindText(needle, {matchCase, false}, true)) {
             state.SkipWithError("not found");
             return;
         }
@@ -189,6 +208,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_FindToTheEnd", BM_FindToTheEnd, nullptr)
         ->Arg(0)
         ->Arg(1)
+        ->Arg(2)
+        ->Arg(3)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_GoToTheLastLine", BM_GoToTheLastLine, nullptr)
         ->Unit(benchmark::kMillisecond);

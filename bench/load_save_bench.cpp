@@ -1,5 +1,6 @@
 // Loading and saving C files of 25,000, 100,000 and 250,000 lines: load and save of the
-// largest together should stay under a second, and time should grow linearly with size.
+// largest together should stay under a second, and time should grow linearly with size. The
+// same for UTF-8 files whose statements and comments hold characters beyond ASCII.
 
 #include "bench_sources.h"
 #include "document/quillet.h"
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -29,7 +31,7 @@ void Load(benchmark::State& state)
         if (Load(document, fileName))
             state.SkipWithError("cannot load");
     }
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(std::abs(state.range(0)));
 }
 
 void Save(benchmark::State& state)
@@ -41,7 +43,7 @@ void Save(benchmark::State& state)
         if (document.SaveToFile(fileName + ".saved"))
             state.SkipWithError("cannot save");
     }
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(std::abs(state.range(0)));
 }
 
 void LoadAndSave(benchmark::State& state)
@@ -52,7 +54,7 @@ void LoadAndSave(benchmark::State& state)
         if (Load(document, fileName) || document.SaveToFile(fileName + ".saved"))
             state.SkipWithError("cannot load or save");
     }
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(std::abs(state.range(0)));
 }
 
 }  // namespace
@@ -63,5 +65,13 @@ BENCHMARK(Save)->Arg(25000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisec
     ->Complexity(benchmark::oN);
 BENCHMARK(LoadAndSave)->Arg(25000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+
+// The UTF-8 files; their arguments are negative.
+BENCHMARK(Load)->Name("LoadUtf8")->Arg(-25000)->Arg(-100000)->Arg(-250000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Save)->Name("SaveUtf8")->Arg(-25000)->Arg(-100000)->Arg(-250000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadAndSave)->Name("LoadAndSaveUtf8")->Arg(-25000)->Arg(-100000)->Arg(-250000)
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

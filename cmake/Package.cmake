@@ -32,8 +32,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window draws "Courier New" as Liberation Mono, which no linked library names.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-liberation)
+# The window draws "Courier New" as Liberation Mono, which no linked library names, and what
+# that font lacks with DejaVu Sans Mono and Unifont (Greek, Cyrillic, symbols, CJK).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-dejavu-core, fonts-unifont")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

@@ -3,7 +3,6 @@
 #include "app/unit2.h"
 #include "model/integrity.h"
 #include "platform/application.h"
-#include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/icon.h"
 #include "view/form1.h"
@@ -25,8 +24,7 @@ const char* ApplicationId()
 
 void ShowFatalAndAbort(const std::string& message)
 {
-    // The messages are written in UTF-8 source (the numero sign).
-    ShowMessage(Cp1251FromUtf8(message));
+    ShowMessage(message);
     std::abort();
 }
 
@@ -48,7 +46,7 @@ int RunEditor(int& argc, char** argv, const std::string& fileName, const std::st
             if (!notice.empty()) {
                 // Over the window, so that it is clear which program speaks.
                 Form1->Show();
-                ShowMessage(Cp1251FromUtf8(notice));
+                ShowMessage(notice);
             }
             Application.Run();
         } catch (const std::exception& error) {

@@ -4,26 +4,23 @@
 
 #include "document/code_guard.h"
 #include "model/scanner.h"
-#include "platform/cp1251.h"
 
 namespace quillet {
 
 namespace {
 
-// "Сохранить изменения?": whether to save the changes.
-const char* const SaveChangesQuestion =
-    "\xD1\xEE\xF5\xF0\xE0\xED\xE8\xF2\xFC \xE8\xE7\xEC\xE5\xED\xE5\xED\xE8\xFF?";
+// Whether to save the changes, in Russian.
+const char* const SaveChangesQuestion = "Сохранить изменения?";
 
 const char* const NewDocumentName = "Noname.cpp";
 
 // The name a document shows: the file name without its folders. Paths may come from either
-// platform's conventions, so both separators count. The file system spells names in UTF-8;
-// captions and lines are Windows-1251.
+// platform's conventions, so both separators count. The name stays as the file system
+// spells it, UTF-8, as the program's texts are, whatever the document's encoding.
 std::string DisplayName(const std::string& path)
 {
     const std::string::size_type slash = path.find_last_of("/\\");
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return Cp1251FromUtf8(name);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace
@@ -73,6 +70,10 @@ bool TForm1::NewDocument()
     document.ReleaseStorage();
     root.strings.ClearStrings();
     root.strings.first->text = NewDocumentName;
+    // What is typed into a new document is written in today's encoding.
+    document.encoding = Encoding::Utf8;
+    document.byteOrderMark = false;
+    textEncoding = document.encoding;
     root.AddAfterSubNode();
     root.SetState(StateExpanded);
     ResetView();

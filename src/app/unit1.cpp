@@ -4,7 +4,6 @@
 
 #include "model/scanner.h"
 #include "platform/clipboard.h"
-#include "platform/cp1251.h"
 
 namespace quillet {
 
@@ -132,9 +131,8 @@ TForm1::TForm1()
       ScrollBar1(TScrollBarKind::Vertical),
       ScrollBar2(TScrollBarKind::Horizontal)
 {
-    // The document reports files it cannot open; its messages carry paths, which the file
-    // system spells in UTF-8.
-    document.showMessage = [](const std::string& text) { ShowMessage(Cp1251FromUtf8(text)); };
+    // The document reports files it cannot open.
+    document.showMessage = [](const std::string& text) { ShowMessage(text); };
 
     SetCaption("Form1");
 
@@ -239,7 +237,10 @@ TForm1::TForm1()
     StatusBar1.AddPanel("Level:", 90);
     StatusBar1.AddPanel("String:", 105);
     StatusBar1.AddPanel("Pos:", 80);
-    StatusBar1.AddPanel("Insert", 70);
+    // No longer the last panel, which takes what the others leave, the mode panel is as wide
+    // as "Overwrite".
+    StatusBar1.AddPanel("Insert", 80);
+    StatusBar1.AddPanel("UTF-8", 100);
     StatusBar1.SetParent(this);
 
     ScrollBar1.SetBounds(639, 33, 16, 440);

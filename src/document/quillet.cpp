@@ -365,6 +365,20 @@ void Quillet::Load(std::unique_ptr<TextArena> incoming, char* bytes, size_t size
     root.ClearSubNodes();
     // Nothing shows the old storage any more.
     store = std::move(incoming);
+    // A file that is valid UTF-8 is read as UTF-8; its byte-order mark is no character of
+    // its first line (it would hide a directive there from the analysis) and is written back
+    // as it was read. Any other file is Windows-1251, byte for byte as read.
+    const std::string_view read(bytes, size);
+    byteOrderMark = read.substr(0, Utf8ByteOrderMark.size()) == Utf8ByteOrderMark &&
+                    IsValidUtf8(read.substr(Utf8ByteOrderMark.size()));
+    if (byteOrderMark) {
+        bytes += Utf8ByteOrderMark.size();
+        size -= Utf8ByteOrderMark.size();
+        encoding = Encoding::Utf8;
+    } else {
+        encoding = EncodingOfBytes(read);
+    }
+    textEncoding = encoding;
     loadedText = std::string_view(bytes, size);
     ArenaScope arena(store.get());
     crLfLineEnds = AnalyseFile(root, bytes, size);
@@ -386,6 +400,9 @@ bool Quillet::WriteSource(const SourceSink& sink)
 {
     if (root.count == 0)
         return true;
+    // The byte-order mark that the file began with begins it again.
+    if (byteOrderMark && !sink(Utf8ByteOrderMark))
+        return false;
     return WriteBlocks(*root.firstSub, *root.lastSub, crLfLineEnds ? "\r\n" : "\n", sink);
 }
 
@@ -507,6 +524,8 @@ std::unique_ptr<Node> Quillet::AnalyseText(std::string_view bytes)
         ArenaScope arena(store.get());
         const bool wasLoading = loadingMode;
         loadingMode = true;
+        // The text is in the document's encoding, whose cells the tab stops count.
+        textEncoding = encoding;
         AnalyseFile(*top, kept, bytes.size());
         loadingMode = wasLoading;
     }

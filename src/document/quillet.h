@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/encoding.h"
 #include "model/line_text.h"
 #include "model/node.h"
 
@@ -24,6 +25,8 @@ public:
     Node root;                   // the tree; its sub-nodes are the top-level blocks
     Node* workNode = nullptr;    // the loader's block and the writer's walking position
     bool crLfLineEnds = false;   // the file's first line end was CR LF; lines are written so
+    Encoding encoding = Encoding::Utf8;  // how the lines' bytes are characters; new: UTF-8
+    bool byteOrderMark = false;  // the UTF-8 file began with a byte-order mark; written back
     MessageFunction showMessage; // how the document reports a file that fails it
     std::string_view loadedText; // the bytes that the last load read, kept in the storage
 
@@ -33,7 +36,9 @@ public:
 
     // Replaces the tree with the analysed lines of the file. True when the file cannot be
     // read; then the document is as it was. Indentation is taken out of the lines only while
-    // `loadingMode` is on, which the caller sets.
+    // `loadingMode` is on, which the caller sets. The bytes decide the encoding: valid UTF-8
+    // (after a byte-order mark, which is kept aside) makes a UTF-8 document, anything else a
+    // Windows-1251 one. textEncoding follows.
     bool LoadFromFile(const std::string& fileName);
 
     // Replaces the tree with the analysed lines of `bytes`, the whole content of a file.

@@ -5,9 +5,9 @@
 
 #include "edit/edit_scope.h"
 #include "edit/step_scope.h"
+#include "model/encoding.h"
 #include "model/scanner.h"
 #include "platform/clipboard.h"
-#include "platform/cp1251.h"
 
 #include <algorithm>
 #include <memory>
@@ -21,19 +21,6 @@ namespace {
 bool IsEmptyBlock(const Node& node)
 {
     return node.count == 0 && node.strings.count == 1 && node.strings.first->text.empty();
-}
-
-// The document's text as other programs read it: UTF-8.
-std::string ToClipboard(const std::string& text)
-{
-    return Utf8FromCp1251(text);
-}
-
-// The clipboard's text in the document's characters; false when one of them has no place in
-// the document's code page.
-bool FromClipboard(const std::string& text, std::string& converted)
-{
-    return Cp1251FromUtf8Exactly(text, converted);
 }
 
 }  // namespace
@@ -95,7 +82,7 @@ void TForm1::Copy1Click()
     Node* last = nullptr;
     int count = 0;
     CommandBlocks(first, last, count);
-    SetClipboardText(ToClipboard(document.BlocksText(*first, *last)));
+    SetClipboardText(Utf8FromText(document.encoding, document.BlocksText(*first, *last)));
     UpdateEditMenu();
 }
 
@@ -105,7 +92,7 @@ void TForm1::Cut1Click()
     Node* last = nullptr;
     int count = 0;
     CommandBlocks(first, last, count);
-    SetClipboardText(ToClipboard(document.BlocksText(*first, *last)));
+    SetClipboardText(Utf8FromText(document.encoding, document.BlocksText(*first, *last)));
     DeleteBlocks(first, last);
 }
 
@@ -158,10 +145,13 @@ void TForm1::Paste1Click()
     const std::string clipboard = ClipboardText();
     if (clipboard.empty())
         return;
+    // The clipboard's text in the document's characters.
     std::string bytes;
-    if (!FromClipboard(clipboard, bytes)) {
-        ShowMessage("Nothing pasted: the text has characters that the document's code page, "
-                    "Windows-1251, cannot hold.");
+    if (!TextFromUtf8(document.encoding, clipboard, bytes)) {
+        ShowMessage(document.encoding == Encoding::Windows1251
+                        ? "Nothing pasted: the text has characters that the document's code "
+                          "page, Windows-1251, cannot hold."
+                        : "Nothing pasted: the text is not valid UTF-8.");
         return;
     }
     // The text becomes blocks as a file's lines do, apart from the document; they then move

@@ -2,6 +2,7 @@
 
 #include "view/form1.h"
 
+#include "model/encoding.h"
 #include "platform/keys.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
 {
     if (mouseHeld == 1)
         return;
-    // A found match shows until the next key.
+    // A found match and a message in the status bar show until the next key.
     EndFoundMatch();
     // Shift+Up and Shift+Down move as Up and Down do, and select the blocks passed over; any
     // other key ends the selection, but a modifier pressed on its own does not.
@@ -155,7 +156,9 @@ void TForm1::MoveVertically(bool up, int col, int e, int columnLevel)
     if (col == e)
         nc = newE;
     else if (col > e)
-        nc = std::max(col, newE);  // the column stays, but never left of the text
+        // The column stays, but never left of the text nor inside a wide character.
+        nc = newE + CharacterStartCell(document.encoding, curLine->text,
+                                       std::max(col, newE) - newE);
     else if (curNode->level < target)
         nc = newE;  // a shallower block has no guide line of that level
 
@@ -184,7 +187,16 @@ void TForm1::KeyLeftArrow(int col, int e)
 {
     int nc = 0;
     if (col > e) {
-        nc = col - 1;
+        // Over the text, one character left; beyond its end, one cell.
+        const int k = col - e;
+        const std::string_view text = curLine->text;
+        const Encoding encoding = document.encoding;
+        if (k <= Cells(encoding, text)) {
+            const size_t at = ByteOfCell(encoding, text, k);
+            nc = e + CellOfByte(encoding, text, PreviousCharacter(encoding, text, at));
+        } else {
+            nc = col - 1;
+        }
     } else if (col <= 3) {
         nc = 0;
     } else if (col == e) {
@@ -216,7 +228,14 @@ void TForm1::KeyRightArrow(int col, int e)
         // There is no end of the text to stop at, only the furthest column.
         if (col >= MaxCursorColumn)
             return;
+        // Over the text, one character right: a wide one takes two cells.
         nc = col + 1;
+        if (col >= e) {
+            const std::string_view text = curLine->text;
+            const size_t at = ByteOfCell(document.encoding, text, col - e);
+            if (at < text.size())
+                nc = col + CellWidth(CharacterAt(document.encoding, text, at).code);
+        }
     } else if (col == 0) {
         nc = curNode->level > 1 || laterLineOfExpanded ? 3 : 4;
     } else {
@@ -308,7 +327,7 @@ void TForm1::KeyEnd(int e)
         history.NoteTrim(*curNode, *curLine);
     TrimRight(curLine->text);
     curNode->RefreshFirstLine();
-    cursorCol = e + static_cast<int>(curLine->text.size()) - scrollCol;
+    cursorCol = e + Cells(document.encoding, curLine->text) - scrollCol;
     if (cursorCol > colCapacity) {
         scrollCol += cursorCol - colCapacity;
         cursorCol = colCapacity;

@@ -16,6 +16,12 @@ class TForm1::EditScope {
 public:
     explicit EditScope(TForm1& form) : form(form)
     {
+        // A match shown is bytes of a line that the edit may change: it ends, as with a key.
+        // Undo, Redo and the block commands come from menu shortcuts, which pass no key.
+        form.DropFoundMatch();
+        // The analysis after the edit counts tab stops and keeps the cursor in the
+        // document's characters.
+        textEncoding = form.document.encoding;
         keeper.Track(form.curNode, form.curLine);
         keeper.Track(form.topPos);
         keeper.Track(form.bottomPos);

@@ -6,6 +6,7 @@
 #include "edit/step_scope.h"
 
 #include "model/analyse.h"
+#include "model/encoding.h"
 #include "model/position_keeper.h"
 #include "model/reanalyse.h"
 #include "model/tree_journal.h"
@@ -20,32 +21,48 @@ Text Blanks(int count)
     return count > 0 ? Text(static_cast<size_t>(count), ' ') : Text();
 }
 
-// The first `count` characters of `text` (all of it when it is shorter, none when `count`
-// is not positive).
-Text Head(std::string_view text, int count)
+// Texts are cut in cells, where the cursor stands, and a cell beyond the end of the text is a
+// blank that is not there yet.
+
+// The characters in the first `count` cells of `text` (all of it when it is shorter, none when
+// `count` is not positive).
+Text Head(Encoding encoding, std::string_view text, int count)
 {
     if (count <= 0)
         return Text();
-    return Text(text.substr(0, static_cast<size_t>(count)));
+    return Text(text.substr(0, ByteOfCell(encoding, text, count)));
 }
 
-// The characters from 1-based position `position` on; empty past the end.
-Text From(std::string_view text, int position)
+// The characters from the one in cell `position` on, cells counted from 1; empty past the end.
+Text From(Encoding encoding, std::string_view text, int position)
 {
-    if (position < 1 || position > static_cast<int>(text.size()))
+    if (position < 1)
         return Text();
-    return Text(text.substr(static_cast<size_t>(position - 1)));
+    const size_t at = ByteOfCell(encoding, text, position - 1);
+    if (at >= text.size())
+        return Text();
+    return Text(text.substr(at));
 }
 
-// The length of the line's text after trimming it; an empty text stays as it is. `line` is
+// The cells of the line's text after trimming it; an empty text stays as it is. `line` is
 // one of `node`'s.
-int TrimmedLength(Node& node, StringOfNode& line)
+int TrimmedLength(Node& node, StringOfNode& line, Encoding encoding)
 {
     if (!line.text.empty()) {
         TrimRight(line.text);
         node.RefreshFirstLine();
     }
-    return static_cast<int>(line.text.size());
+    return Cells(encoding, line.text);
+}
+
+// "U+4E2D": how a message names a character.
+std::string CodeName(char32_t code)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (char32_t rest = code; rest != 0 || hex.size() < 4; rest >>= 4)
+        hex.insert(hex.begin(), digits[rest & 0xF]);
+    return "U+" + hex;
 }
 
 }  // namespace
@@ -73,16 +90,53 @@ void TForm1::FormKeyPress(char& key)
     // Backspace and Enter are FormKeyDown's; Escape does nothing.
     if (key == '\b' || key == '\r' || key == 27)
         return;
+    // The byte is a Windows-1251 character: a UTF-8 document takes that character's bytes.
+    const unsigned char byte = static_cast<unsigned char>(key);
+    if (document.encoding == Encoding::Windows1251) {
+        TypeCharacter(std::string(1, key), 1);
+        return;
+    }
+    const char32_t character = UnicodeFrom1251(byte);
+    if (character == 0 && byte != 0)
+        return;  // the one byte with no character
+    std::string bytes;
+    AppendCharacter(Encoding::Utf8, character, bytes);
+    TypeCharacter(bytes, CellWidth(character));
+}
+
+void TForm1::FormKeyPressUnicode(char32_t character)
+{
+    if (mouseHeld == 1)
+        return;
+    EndFoundMatch();
+    if (character == '\b' || character == '\r' || character == 27)
+        return;
+    std::string bytes;
+    if (!AppendCharacter(document.encoding, character, bytes)) {
+        // Written as "?" or as another character, it would change the text unseen.
+        if (document.encoding == Encoding::Windows1251) {
+            std::string shown;
+            AppendCharacter(Encoding::Utf8, character, shown);
+            ShowStatusMessage("Not in Windows-1251: " + shown + " (" + CodeName(character) + ")");
+        }
+        return;
+    }
+    TypeCharacter(bytes, CellWidth(character));
+}
+
+void TForm1::TypeCharacter(const std::string& bytes, int width)
+{
     EndSelection();
-    StepScope step(*this, EditKind::Typing, key);
+    StepScope step(*this, EditKind::Typing, bytes.front());
     modified = 1;
+    const Encoding encoding = document.encoding;
     const int col = scrollCol + cursorCol;
     const int e = TextColumn(*curNode);
     const int k = col - e;
     LineText& text = curLine->text;
-    const int len = TrimmedLength(*curNode, *curLine);
-    Text left = Head(text, k);
-    Text right = From(text, k + 1);
+    const int len = TrimmedLength(*curNode, *curLine, encoding);
+    Text left = Head(encoding, text, k);
+    Text right = From(encoding, text, k + 1);
     if (k > len)
         left += Blanks(k - len);
     if (col < e) {
@@ -91,9 +145,9 @@ void TForm1::FormKeyPress(char& key)
         return;
     }
     if (insertMode == 0 && !right.empty())
-        right.erase(0, 1);
-    text = left + key + right;
-    ++cursorCol;
+        right.erase(0, static_cast<size_t>(CharacterAt(encoding, right, 0).bytes));
+    text = left + bytes + right;
+    cursorCol += width;
     if (cursorCol > colCapacity) {
         scrollCol += cursorCol - colCapacity;
         cursorCol = colCapacity;
@@ -112,16 +166,21 @@ void TForm1::KeyDelete(int col, int e, int /*columnLevel*/)
     }
     StepScope step(*this, EditKind::Delete);
     EditScope scope(*this);
+    const Encoding encoding = document.encoding;
     const int k = col - e;
-    int len = TrimmedLength(*curNode, *curLine);
-    if (col == e && len == 1) {
+    int len = TrimmedLength(*curNode, *curLine, encoding);
+    LineText& text = curLine->text;
+    if (col == e && len > 0 &&
+        static_cast<size_t>(CharacterAt(encoding, text, 0).bytes) == text.size()) {
         // Deleting the only character leaves an empty line, which then goes as well.
-        curLine->text.clear();
+        text.clear();
         len = 0;
         DeleteAtLineEnd(col, e, len);
     } else if (col < e + len) {
-        curLine->text = Head(curLine->text, k) + From(curLine->text, k + 2);
-        TrimRight(curLine->text);
+        // The whole character under the cursor goes, however many bytes it has.
+        const size_t at = ByteOfCell(encoding, text, k);
+        text.erase(at, static_cast<size_t>(CharacterAt(encoding, text, at).bytes));
+        TrimRight(text);
     } else {
         DeleteAtLineEnd(col, e, len);
     }
@@ -177,8 +236,9 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
         return;
     }
     StepScope step(*this, EditKind::Backspace);
+    const Encoding encoding = document.encoding;
     const int k = col - e;
-    const int len = TrimmedLength(*curNode, *curLine);
+    const int len = TrimmedLength(*curNode, *curLine, encoding);
     if (col > e + len) {
         // Beyond the end of the text Backspace only steps left.
         step.EditedNothing();
@@ -189,10 +249,14 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
     modified = 1;
     EditScope scope(*this);
     if (col > e) {
-        Text right = From(curLine->text, k + 1);
+        // The whole character before the cursor goes, and the cursor steps over its cells.
+        const std::string_view text = curLine->text;
+        const size_t at = ByteOfCell(encoding, text, k);
+        const size_t start = PreviousCharacter(encoding, text, at);
+        Text right = Text(text.substr(at));
         TrimRight(right);
-        curLine->text = Head(curLine->text, k - 1) + right;
-        --cursorCol;
+        cursorCol -= k - CellOfByte(encoding, text, start);
+        curLine->text = Text(text.substr(0, start)) + right;
     } else if (!BackspaceAtLineStart(e, len)) {
         step.EditedNothing();
         return;
@@ -216,7 +280,7 @@ bool TForm1::BackspaceAtLineStart(int e, int len)
         StringOfNode* previous = curLine->prev;
         TrimRight(previous->text);
         TrimRight(curLine->text);
-        const int joinAt = static_cast<int>(previous->text.size());
+        const int joinAt = Cells(document.encoding, previous->text);
         previous->text += curLine->text;
         if (topPos.line == curLine) {
             topPos.line = previous;
@@ -304,7 +368,7 @@ bool TForm1::DeleteEmptyBlock()
     parent->DeleteSubNode();
     curNode = above.node;
     curLine = above.line;
-    cursorCol = TextColumn(*curNode) + static_cast<int>(curLine->text.size()) - scrollCol;
+    cursorCol = TextColumn(*curNode) + Cells(document.encoding, curLine->text) - scrollCol;
     return true;
 }
 
@@ -313,8 +377,9 @@ void TForm1::KeyEnter(int col, int e, int columnLevel)
     StepScope step(*this, EditKind::Other);
     modified = 1;
     EditScope scope(*this);
+    const Encoding encoding = document.encoding;
     const int k = col - e;
-    const int len = TrimmedLength(*curNode, *curLine);
+    const int len = TrimmedLength(*curNode, *curLine, encoding);
     StringsOfNode& lines = curNode->strings;
     if (col < e) {
         // In the margin: a new block after the cursor's ancestor of the column's level.
@@ -353,8 +418,8 @@ void TForm1::KeyEnter(int col, int e, int columnLevel)
             return;
         } else {
             // Split the line at the cursor.
-            Text left = Head(curLine->text, k);
-            Text right = From(curLine->text, k + 1);
+            Text left = Head(encoding, curLine->text, k);
+            Text right = From(encoding, curLine->text, k + 1);
             TrimRight(left);
             TrimRight(right);
             curLine->text = left;

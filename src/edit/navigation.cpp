@@ -63,13 +63,23 @@ bool TForm1::FindText(const std::string& text, const SearchOptions& options, boo
     if (viewReady == 0 || text.empty())
         return false;
     lastSearch = text;
+    const Encoding encoding = document.encoding;
+    // The text is typed as Unicode; the document holds its characters in its own encoding.
+    // A character that a Windows-1251 document cannot hold is nowhere in it.
+    std::string pattern;
+    const bool holdable = TextFromUtf8(encoding, text, pattern);
+    const std::string_view line = curLine->text;
     const int place = std::max(0, scrollCol + cursorCol - TextColumn(*curNode));
-    std::size_t at = static_cast<std::size_t>(place);
-    // From the match shown at the cursor, the next one starts after it.
-    if (forward && foundLength > 0 && foundPos == LinePos{curNode, curLine} && foundAt == place)
-        ++at;
+    std::size_t at = ByteOfCell(encoding, line, place);
+    // From the match shown at the cursor, the next one starts after its first character.
+    if (forward && foundLength > 0 && foundPos == LinePos{curNode, curLine} &&
+        foundAt == static_cast<int>(at))
+        at += at < line.size() ? static_cast<std::size_t>(CharacterAt(encoding, line, at).bytes)
+                               : 1;
     const SearchHit hit =
-        SearchDocument(document.root, {curNode, curLine}, at, text, options, forward);
+        holdable ? SearchDocument(encoding, document.root, {curNode, curLine}, at, pattern,
+                                  options, forward)
+                 : SearchHit{};
     const bool wasShown = DropFoundMatch();
     if (!hit.Found()) {
         statusMessage = "Not found: " + text;
@@ -82,8 +92,11 @@ bool TForm1::FindText(const std::string& text, const SearchOptions& options, boo
         statusMessage = forward ? "Wrapped around to the start" : "Wrapped around to the end";
     foundPos = hit.pos;
     foundAt = static_cast<int>(hit.at);
-    foundLength = static_cast<int>(text.size());
-    ShowPosition(hit.pos, foundAt, foundLength);
+    foundLength = static_cast<int>(hit.length);
+    // The cursor and the view count cells: a character beyond ASCII is one or two of them.
+    const std::string_view found = hit.pos.line->text;
+    ShowPosition(hit.pos, CellOfByte(encoding, found, hit.at),
+                 Cells(encoding, found.substr(hit.at, hit.length)));
     return true;
 }
 

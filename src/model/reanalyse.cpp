@@ -1,6 +1,7 @@
 #include "model/reanalyse.h"
 
 #include "model/analyse.h"
+#include "model/encoding.h"
 #include "model/scanner.h"
 #include "model/tree_journal.h"
 
@@ -116,11 +117,14 @@ int RowNumberOf(const ViewCursor& view, Node& node, StringOfNode& line)
 // that block in this loop instead, so that a line of many statements costs no stack.
 void Reanalyse(ViewCursor& view, Node& start)
 {
-    // The cursor's place in the text of its line, counted from the text's start. It is what
-    // the cursor keeps; the column follows from it at the end, against the text column of the
-    // block the cursor is in then (a top-level block's text moves when it gains or loses a
-    // body).
-    int textPlace = view.scrollCol + view.cursorCol - TextColumn(*view.curNode);
+    // The cursor's place in the text of its line, in bytes from the text's start, as the
+    // scanner counts the places where it cuts. It is what the cursor keeps; the column
+    // follows from it at the end, in cells, against the text column of the block the cursor
+    // is in then (a top-level block's text moves when it gains or loses a body). In the
+    // margin the place is negative and no character's.
+    const int cell = view.scrollCol + view.cursorCol - TextColumn(*view.curNode);
+    int textPlace =
+        cell <= 0 ? cell : static_cast<int>(ByteOfCell(textEncoding, view.curLine->text, cell));
     Node* n = &start;
     for (bool again = true; again;) {
         again = false;
@@ -253,7 +257,10 @@ void Reanalyse(ViewCursor& view, Node& start)
             break;
         }
     }
-    view.cursorCol = TextColumn(*view.curNode) + textPlace - view.scrollCol;
+    const int cellPlace = textPlace <= 0 ? textPlace
+                                         : CellOfByte(textEncoding, view.curLine->text,
+                                                      static_cast<size_t>(textPlace));
+    view.cursorCol = TextColumn(*view.curNode) + cellPlace - view.scrollCol;
 }
 
 }  // namespace quillet

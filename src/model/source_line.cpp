@@ -1,5 +1,7 @@
 #include "model/source_line.h"
 
+#include "model/encoding.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -149,13 +151,30 @@ int ClassifyLine(const StringOfNode& line)
 void ExpandTabs(StringOfNode& line)
 {
     if (line.text.find('\t') != LineText::npos) {
+        // Tab stops are counted in the cells the text takes on screen: in UTF-8 a character
+        // of several bytes is one cell, or two when it is wide.
+        const std::string_view text = line.text;
+        const bool bytesAreCells = textEncoding == Encoding::Windows1251 || IsAscii(text);
         Text expanded;
-        expanded.reserve(line.text.size() + 16);
-        for (char c : line.text) {
-            if (c == '\t')
-                expanded.append(8 - expanded.size() % 8, ' ');
-            else
-                expanded.push_back(c);
+        expanded.reserve(text.size() + 16);
+        size_t cells = 0;
+        for (size_t at = 0; at < text.size();) {
+            if (text[at] == '\t') {
+                expanded.append(8 - cells % 8, ' ');
+                cells += 8 - cells % 8;
+                ++at;
+                continue;
+            }
+            size_t bytes = 1;
+            int width = 1;
+            if (!bytesAreCells) {
+                const Character character = CharacterAt(textEncoding, text, at);
+                bytes = static_cast<size_t>(character.bytes);
+                width = CellWidth(character.code);
+            }
+            expanded.append(text.substr(at, bytes));
+            cells += static_cast<size_t>(width);
+            at += bytes;
         }
         line.text = TrimmedRight(expanded);
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/encoding.h"
 #include "model/rows.h"
 
 #include <cstddef>
@@ -9,38 +10,61 @@ namespace quillet {
 
 // How a searched text has to stand in a line to match.
 struct SearchOptions {
-    bool matchCase = false;  // off: the letters A to Z and a to z match either case
+    bool matchCase = false;  // off: letters of every script match in either case
     bool wholeWord = false;  // the match has no word character right before or after it
 };
 
-// Whether `pattern` (not empty) stands in `text` at the 0-based place `at`. The one place
-// that decides what matches: the search below asks nothing else.
-bool MatchesAt(std::string_view text, std::size_t at, std::string_view pattern,
-               const SearchOptions& options);
+// `code` as it compares when case does not matter: its simple case folding, one character
+// for one (mostly the small letter: "A" and "a" give "a", "Ж" and "ж" give "ж", the Kelvin
+// sign gives "k"). Characters without case are themselves.
+char32_t FoldedCase(char32_t code);
 
-// The first place at or after `from` where `pattern` matches, or npos.
-std::size_t FindInText(std::string_view text, std::size_t from, std::string_view pattern,
-                       const SearchOptions& options);
+// Whether `code` belongs to a word for "Whole word": the letters, digits and "_" of ASCII,
+// and the characters beyond ASCII but for punctuation, symbols, blanks and emoji.
+bool IsWordCharacter(char32_t code);
 
-// The last place before `before` where `pattern` matches, or npos.
-std::size_t FindLastInText(std::string_view text, std::size_t before, std::string_view pattern,
-                           const SearchOptions& options);
+// Texts and patterns below are bytes in `encoding`, the document's: a pattern typed as
+// Unicode is first put into it. Matches start and end between characters.
+
+// The bytes of `text` from the place `at` on that `pattern` (not empty) matches, or 0 when it
+// does not match there. With case folded a match may be longer or shorter than the pattern:
+// the Kelvin sign (three bytes of UTF-8) matches "k". The one place that decides what
+// matches: the searches below ask nothing else.
+std::size_t MatchLength(Encoding encoding, std::string_view text, std::size_t at,
+                        std::string_view pattern, const SearchOptions& options);
+
+// Where a match stands in a line.
+struct TextMatch {
+    std::size_t at = std::string_view::npos;  // 0-based byte of its start; npos: none
+    std::size_t length = 0;                   // its bytes
+
+    bool Found() const { return at != std::string_view::npos; }
+};
+
+// The first match that starts at or after the byte `from`.
+TextMatch FindInText(Encoding encoding, std::string_view text, std::size_t from,
+                     std::string_view pattern, const SearchOptions& options);
+
+// The last match that starts before the byte `before`.
+TextMatch FindLastInText(Encoding encoding, std::string_view text, std::size_t before,
+                         std::string_view pattern, const SearchOptions& options);
 
 // Where a search of the document found its text.
 struct SearchHit {
-    LinePos pos;                         // the line; the null pair when nothing matched
-    std::size_t at = std::string_view::npos;  // 0-based place of the match in the line
-    bool wrapped = false;                // found only after going round the document's end
+    LinePos pos;                              // the line; the null pair when nothing matched
+    std::size_t at = std::string_view::npos;  // 0-based byte of the match in the line
+    std::size_t length = 0;                   // the match's bytes
+    bool wrapped = false;  // found only after going round the document's end
 
     bool Found() const { return !pos.IsNull(); }
 };
 
 // Searches the document under `root` line by line in the order the source is written,
-// collapsed blocks included, for the next match after the place `at` of the line at `from`
+// collapsed blocks included, for the next match after the byte `at` of the line at `from`
 // (`forward`: the first one that starts at `at` or later; else the last one that starts
 // before `at`). Past the document's end (or start) the search goes on from the other end
 // round to `from`, and the hit says so. Nothing in the tree changes.
-SearchHit SearchDocument(Node& root, LinePos from, std::size_t at, std::string_view pattern,
-                         const SearchOptions& options, bool forward);
+SearchHit SearchDocument(Encoding encoding, Node& root, LinePos from, std::size_t at,
+                         std::string_view pattern, const SearchOptions& options, bool forward);
 
 }  // namespace quillet

@@ -1,6 +1,5 @@
 #include "platform/application.h"
 
-#include "platform/cp1251.h"
 #include "platform/dialogs.h"
 
 #include <QApplication>
@@ -51,7 +50,7 @@ void TApplication::Run()
 
 void TApplication::ShowException(const std::exception& error)
 {
-    ShowMessage(Cp1251FromUtf8(error.what()));
+    ShowMessage(error.what());
 }
 
 }  // namespace quillet

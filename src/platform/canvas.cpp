@@ -1,44 +1,36 @@
 #include "platform/canvas.h"
 
-#include "platform/cp1251.h"
 #include "platform/form_window.h"
 
 #include <QFont>
+#include <QFontInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QString>
+#include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 
 namespace quillet {
-
-// The 256 characters of one font in one pair of colours, pre-rendered, so that drawing a
-// character is a copy of its cell: a full redraw draws some twelve thousand of them.
-struct GlyphSet {
-    std::string fontName;
-    int fontHeight = 0;
-    TColor foreground = 0;
-    TColor background = 0;
-    int cellWidth = 0;
-    int cellHeight = 0;
-    std::vector<std::uint32_t> cells;  // 256 cells of cellWidth x cellHeight, stored colours
-
-    const std::uint32_t* Cell(unsigned char byte) const
-    {
-        return cells.data() + static_cast<std::size_t>(byte) * cellWidth * cellHeight;
-    }
-};
 
 namespace {
 
 QColor ToQColor(TColor color)
 {
     return QColor(color & 0xFF, color >> 8 & 0xFF, color >> 16 & 0xFF);
+}
+
+std::uint32_t Stored(TColor color)
+{
+    return 0xFF000000u | (color & 0xFFu) << 16 | (color & 0xFF00u) | (color >> 16 & 0xFFu);
 }
 
 // The platform we follow sizes a font by its cell height, accents and descenders included;
@@ -50,6 +42,133 @@ int PixelSizeForHeight(int height)
     return std::max(1, (height * 13 + 8) / 16);
 }
 
+// Characters that no font shows as themselves: control characters (C0 and C1), and code 0,
+// which stands for a byte that has no character. Format characters (the zero-width space,
+// the byte-order mark, the marks that turn the direction of text) and the line and paragraph
+// separators have no picture either, and in source code they are better seen.
+bool IsControl(char32_t code)
+{
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0))
+        return true;
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Other_Format || category == QChar::Separator_Line ||
+           category == QChar::Separator_Paragraph;
+}
+
+bool IsCombiningMark(char32_t code)
+{
+    const QChar::Category category = QChar::category(code);
+    return category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing;
+}
+
+// Monospaced fonts with wide coverage that come before the platform's own choice of a font
+// for a character that the named font lacks: DejaVu Sans Mono (Latin, Greek, Cyrillic,
+// symbols) and Unifont (all of the Basic Multilingual Plane, CJK included).
+const char* const fallbackFamilies[] = {"DejaVu Sans Mono", "Unifont", "Unifont Upper"};
+
+}  // namespace
+
+// The characters of one font in one pair of colours, pre-rendered, so that drawing a
+// character is a copy of its cell: a full redraw draws some twelve thousand of them. ASCII
+// is rendered at once; every other character when it is first drawn.
+struct GlyphSet {
+    std::string fontName;
+    int fontHeight = 0;
+    TColor foreground = 0;
+    TColor background = 0;
+    int cellWidth = 0;
+    int cellHeight = 0;
+    bool fonts = false;  // the application's fonts are there; without them cells stay blank
+    QFont font;          // the named font, then the fallbacks
+    int baseline = 0;
+    std::vector<std::uint32_t> ascii;  // 128 cells of cellWidth x cellHeight, stored colours
+    // Other characters, keyed by code and cells, each a picture of cellWidth x cells wide.
+    mutable std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> others;
+
+    const std::uint32_t* Cell(char32_t code, int cells) const
+    {
+        if (code < 0x80 && cells == 1)
+            return ascii.data() + static_cast<std::size_t>(code) * cellWidth * cellHeight;
+        const std::uint64_t key = static_cast<std::uint64_t>(code) << 2 | cells;
+        auto found = others.find(key);
+        if (found == others.end()) {
+            // A text of every character there is would otherwise keep them all.
+            if (others.size() >= 16384)
+                others.clear();
+            found = others.emplace(key, Render(code, cells)).first;
+        }
+        return found->second.data();
+    }
+
+    // The picture of `code` in `cells` cells.
+    std::vector<std::uint32_t> Render(char32_t code, int cells) const
+    {
+        const int width = cellWidth * cells;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * cellHeight,
+                                          Stored(background));
+        if (!fonts)
+            return pixels;
+        QImage cell(width, cellHeight, QImage::Format_RGB32);
+        cell.fill(ToQColor(background));
+        {
+            QPainter painter(&cell);
+            painter.setPen(ToQColor(foreground));
+            if (!DrawGlyphs(painter, code, width))
+                // A character with no picture still shows that it is there.
+                painter.drawRect(1, 3, width - 3, cellHeight - 6);
+        }
+        // QImage's RGB32 is 0xFFRRGGBB, the canvas's own storage.
+        for (int y = 0; y < cellHeight; ++y)
+            std::memcpy(pixels.data() + static_cast<std::size_t>(y) * width,
+                        cell.constScanLine(y), sizeof(std::uint32_t) * width);
+        return pixels;
+    }
+
+    // Draws the glyphs of `code` into a cell `width` wide; false when there are none to draw.
+    bool DrawGlyphs(QPainter& painter, char32_t code, int width) const
+    {
+        if (IsControl(code))
+            return false;
+        if (code == 0x20 || code == 0xA0)
+            return true;
+        const QString text = QString::fromUcs4(&code, 1);
+        // The layout picks, glyph by glyph, the first of the fonts that has one, and after
+        // them whatever font the system offers for the character.
+        QTextLayout layout(text, font);
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        if (!line.isValid())
+            return false;
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        bool any = false;
+        for (const QGlyphRun& run : runs) {
+            for (quint32 glyph : run.glyphIndexes()) {
+                if (glyph == 0)
+                    return false;  // no font has it
+                any = true;
+            }
+        }
+        if (!any)
+            return false;
+        // A glyph narrower than its cells stands in their middle; a wider one is clipped. A
+        // combining mark, which has no width of its own, stands in a cell of its own where
+        // its font puts it.
+        const double advance = line.naturalTextWidth();
+        const double left =
+            advance < width && !IsCombiningMark(code) ? std::floor((width - advance) / 2) : 0;
+        painter.setClipRect(0, 0, width, cellHeight);
+        for (const QGlyphRun& run : runs) {
+            // Each font sits on the cell's baseline.
+            painter.drawGlyphRun(QPointF(left, baseline - line.ascent()), run);
+        }
+        return true;
+    }
+};
+
+namespace {
+
 std::shared_ptr<GlyphSet> RenderGlyphs(const std::string& name, int height, TColor foreground,
                                        TColor background)
 {
@@ -59,51 +178,37 @@ std::shared_ptr<GlyphSet> RenderGlyphs(const std::string& name, int height, TCol
     set->foreground = foreground;
     set->background = background;
 
-    std::uint32_t stored = 0xFF000000u | (background & 0xFFu) << 16 | (background & 0xFF00u) |
-                           (background >> 16 & 0xFFu);
     if (qGuiApp == nullptr) {
         // Fonts need the application's font database; without one, cells stay blank.
         set->cellWidth = 8;
         set->cellHeight = std::max(1, height);
-        set->cells.assign(256u * set->cellWidth * set->cellHeight, stored);
+        set->ascii.assign(128u * set->cellWidth * set->cellHeight, Stored(background));
         return set;
     }
 
     QFont font(QString::fromStdString(name));
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(PixelSizeForHeight(height));
+    // The name is matched as the system matches it ("Courier New" is Liberation Mono): a
+    // list of families is taken word for word.
+    QStringList families{QFontInfo(font).family()};
+    for (const char* fallback : fallbackFamilies)
+        families << QString::fromLatin1(fallback);
+    font.setFamilies(families);
     QFontMetricsF metrics(font);
     set->cellWidth = std::max(1, static_cast<int>(metrics.horizontalAdvance(QChar('M')) + 0.5));
     double fontHeight = metrics.ascent() + metrics.descent();
     set->cellHeight = height > 0 ? height : std::max(1, static_cast<int>(fontHeight + 0.5));
     // The leading above the glyphs goes to the top, as on the platform we follow.
-    int baseline = static_cast<int>(set->cellHeight * metrics.ascent() / fontHeight + 0.5);
+    set->baseline = static_cast<int>(set->cellHeight * metrics.ascent() / fontHeight + 0.5);
+    set->font = font;
+    set->fonts = true;
 
-    const int cellPixels = set->cellWidth * set->cellHeight;
-    set->cells.resize(256u * cellPixels);
-    QImage cell(set->cellWidth, set->cellHeight, QImage::Format_RGB32);
-    for (int byte = 0; byte < 256; ++byte) {
-        cell.fill(ToQColor(background));
-        char32_t character = UnicodeFrom1251(static_cast<unsigned char>(byte));
-        {
-            QPainter painter(&cell);
-            painter.setPen(ToQColor(foreground));
-            if (character < 0x20 || character == 0x7F || character == 0) {
-                // A character with no picture still shows that it is there.
-                painter.drawRect(1, 3, set->cellWidth - 3, set->cellHeight - 6);
-            } else if (character != 0x20 && character != 0xA0) {
-                painter.setFont(font);
-                painter.drawText(QPointF(0, baseline),
-                                 QString::fromUcs4(&character, 1));
-            }
-        }
-        // QImage's RGB32 is 0xFFRRGGBB, the canvas's own storage.
-        for (int y = 0; y < set->cellHeight; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(cell.constScanLine(y));
-            std::memcpy(set->cells.data() + static_cast<std::size_t>(byte) * cellPixels +
-                            static_cast<std::size_t>(y) * set->cellWidth,
-                        row, sizeof(std::uint32_t) * set->cellWidth);
-        }
+    const std::size_t cellPixels = static_cast<std::size_t>(set->cellWidth) * set->cellHeight;
+    set->ascii.resize(128u * cellPixels);
+    for (char32_t code = 0; code < 0x80; ++code) {
+        const std::vector<std::uint32_t> cell = set->Render(code, 1);
+        std::copy(cell.begin(), cell.end(), set->ascii.begin() + code * cellPixels);
     }
     return set;
 }
@@ -238,33 +343,42 @@ const GlyphSet& TCanvas::Glyphs()
     return *glyphs;
 }
 
-void TCanvas::TextOut(int x, int y, const std::string& text)
+void TCanvas::DrawCharacter(int x, int y, char32_t code, int cells)
 {
     const GlyphSet& set = Glyphs();
-    const int cellWidth = set.cellWidth;
+    const int cellWidth = set.cellWidth * cells;
     const int cellHeight = set.cellHeight;
     const int top = std::max(y, 0);
     const int bottom = std::min(y + cellHeight, height);
-    int cellX = x;
-    for (char byte : text) {
-        const int left = std::max(cellX, 0);
-        const int right = std::min(cellX + cellWidth, width);
-        if (left < right && top < bottom) {
-            const std::uint32_t* cell = set.Cell(static_cast<unsigned char>(byte));
-            for (int row = top; row < bottom; ++row)
-                std::memcpy(&bits[Index(left, row)],
-                            cell + (row - y) * cellWidth + (left - cellX),
-                            sizeof(std::uint32_t) * static_cast<std::size_t>(right - left));
-        }
-        cellX += cellWidth;
+    const int left = std::max(x, 0);
+    const int right = std::min(x + cellWidth, width);
+    if (left < right && top < bottom) {
+        const std::uint32_t* cell = set.Cell(code, cells);
+        for (int row = top; row < bottom; ++row)
+            std::memcpy(&bits[Index(left, row)], cell + (row - y) * cellWidth + (left - x),
+                        sizeof(std::uint32_t) * static_cast<std::size_t>(right - left));
+        if (changed)
+            changed(Rect(left, top, right, bottom));
     }
-    Changed(Clip(Rect(x, y, cellX, y + cellHeight)));
+    penPos = {x + cellWidth, y};
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text)
+{
+    int cellX = x;
+    for (char32_t code : QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                             .toUcs4()) {
+        DrawCharacter(cellX, y, code);
+        cellX = penPos.X;
+    }
     penPos = {cellX, y};
 }
 
 int TCanvas::TextWidth(const std::string& text)
 {
-    return Glyphs().cellWidth * static_cast<int>(text.size());
+    const auto characters =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toUcs4().size();
+    return Glyphs().cellWidth * static_cast<int>(characters);
 }
 
 void TCanvas::CopyRect(const TRect& destination, const TCanvas& source,

@@ -93,11 +93,17 @@ public:
     void FrameRect(const TRect& rect);
 
     // One character per cell of the font's advance, each drawn in the font colour on its
-    // cell filled with the brush colour and clipped to its cell. Bytes are Windows-1251.
-    // The current point moves to the end of the text, as it does on the platform we follow.
+    // cell filled with the brush colour and clipped to its cell. The text is UTF-8, as all
+    // the program's texts are. The current point moves to the end of the text, as it does on
+    // the platform we follow.
     void TextOut(int x, int y, const std::string& text);
     // The width of `text`'s cells.
     int TextWidth(const std::string& text);
+    // One character in `cells` cells (a wide one takes two), as TextOut draws each. The
+    // named font draws it where it has it, else a monospaced font of wide coverage, else any
+    // font the system finds for it; a character that no font has, and a control character,
+    // shows as a box.
+    void DrawCharacter(int x, int y, char32_t code, int cells = 1);
 
     // Copies `sourceRect` of `source` onto `destination` of this canvas, scaled when their
     // sizes differ.

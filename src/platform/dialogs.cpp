@@ -28,7 +28,7 @@ QString ApplicationTitle()
 // matches "*.*" against every name; here that is "*".
 QStringList NameFilters(const std::string& filter)
 {
-    const QStringList parts = QStringFrom1251(filter).split('|');
+    const QStringList parts = QStringFromText(filter).split('|');
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString label = parts[i].trimmed();
@@ -123,7 +123,7 @@ public:
         }
         if (shown == QMessageBox::NoButton)
             shown = QMessageBox::Ok;
-        QMessageBox box(icon, title, QStringFrom1251(text), shown, QApplication::activeWindow());
+        QMessageBox box(icon, title, QStringFromText(text), shown, QApplication::activeWindow());
         switch (box.exec()) {
         case QMessageBox::Yes:
             return mrYes;
@@ -138,7 +138,7 @@ public:
 
     void ShowMessage(const std::string& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), QStringFrom1251(text),
+        QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), QStringFromText(text),
                         QMessageBox::Ok, QApplication::activeWindow());
         box.exec();
     }
@@ -158,9 +158,9 @@ public:
     {
         QWidget* owner = QApplication::activeWindow();
         QInputDialog box(owner);
-        box.setWindowTitle(QStringFrom1251(caption));
-        box.setLabelText(QStringFrom1251(prompt));
-        box.setTextValue(QStringFrom1251(value));
+        box.setWindowTitle(QStringFromText(caption));
+        box.setLabelText(QStringFromText(prompt));
+        box.setTextValue(QStringFromText(value));
         box.setInputMode(QInputDialog::TextInput);
         const int result = box.exec();
         // Without a window manager nothing gives the window its keys back.
@@ -168,7 +168,7 @@ public:
             owner->activateWindow();
         if (result != QDialog::Accepted)
             return false;
-        value = Cp1251FromQString(box.textValue());
+        value = TextFromQString(box.textValue());
         return true;
     }
 };
@@ -182,7 +182,7 @@ std::vector<std::string> FileDialogChoices(const std::string& filter)
 {
     std::vector<std::string> choices;
     for (const QString& choice : NameFilters(filter))
-        choices.push_back(Cp1251FromQString(choice));
+        choices.push_back(TextFromQString(choice));
     return choices;
 }
 

@@ -56,7 +56,7 @@ public:
 
 // Every question and message of the program goes through one object: the platform's own
 // shows real dialogs; tests install one that answers from a script. All texts are
-// Windows-1251, like every text of the program.
+// UTF-8, like every text of the program.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

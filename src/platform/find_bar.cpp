@@ -35,7 +35,7 @@ public:
                               static_cast<QWidget*>(wholeWord)})
             part->installEventFilter(this);
         const auto edited = [this] {
-            this->control.Edited(Cp1251FromQString(field->text()), this->matchCase->isChecked(),
+            this->control.Edited(TextFromQString(field->text()), this->matchCase->isChecked(),
                                  this->wholeWord->isChecked());
         };
         QObject::connect(field, &QLineEdit::textEdited, this, edited);
@@ -48,7 +48,7 @@ public:
         const QWidget* focused = QApplication::focusWidget();
         const bool hadKeys = focused != nullptr && widget->isAncestorOf(focused);
         ControlPeer::Update(shown);
-        const QString text = QStringFrom1251(control.Text());
+        const QString text = QStringFromText(control.Text());
         if (field->text() != text)
             field->setText(text);
         const QSignalBlocker blockCase(matchCase);

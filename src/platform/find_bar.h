@@ -15,7 +15,7 @@ class TFindBar : public TControl {
 public:
     TFindBar();
 
-    // Windows-1251, like every text of the program.
+    // UTF-8, like every text of the program.
     const std::string& Text() const { return text; }
     void SetText(const std::string& value);
     bool MatchCase() const { return matchCase; }

@@ -1,7 +1,6 @@
 #include "platform/form.h"
 
 #include "platform/control.h"
-#include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/form_window.h"
 #include "platform/menus.h"
@@ -70,25 +69,14 @@ bool ButtonFrom(Qt::MouseButton qtButton, TMouseButton& button)
 
 }  // namespace
 
-QString QStringFrom1251(const std::string& text)
+QString QStringFromText(const std::string& text)
 {
-    QString result;
-    result.reserve(static_cast<qsizetype>(text.size()));
-    for (char byte : text) {
-        const char32_t character = UnicodeFrom1251(static_cast<unsigned char>(byte));
-        result += character == 0 ? QChar(0xFFFD) : QChar(static_cast<char16_t>(character));
-    }
-    return result;
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-std::string Cp1251FromQString(const QString& text)
+std::string TextFromQString(const QString& text)
 {
-    std::string result;
-    for (char32_t character : text.toUcs4()) {
-        unsigned char byte = 0;
-        result += Cp1251FromUnicode(character, byte) ? static_cast<char>(byte) : '?';
-    }
-    return result;
+    return text.toStdString();
 }
 
 bool RunHandler(const std::function<void()>& action)
@@ -97,7 +85,7 @@ bool RunHandler(const std::function<void()>& action)
         action();
         return true;
     } catch (const std::exception& error) {
-        ShowMessage(Cp1251FromUtf8(error.what()));
+        ShowMessage(error.what());
     } catch (...) {
         ShowMessage("");
     }
@@ -110,6 +98,7 @@ ClientArea::ClientArea(TForm& form, QWidget* parent) : QWidget(parent), form(for
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
 }
 
 void ClientArea::paintEvent(QPaintEvent* event)
@@ -137,16 +126,42 @@ void ClientArea::keyPressEvent(QKeyEvent* event)
     std::uint16_t key = VirtualKeyFromPlatformKey(event->key());
     const TShiftState shift = ShiftFrom(event->modifiers());
     RunHandler([&] { form.FormKeyDown(key, shift); });
-    for (char32_t character : event->text().toUcs4()) {
+    TypeText(event->text());
+}
+
+void ClientArea::TypeText(const QString& text)
+{
+    for (char32_t character : text.toUcs4()) {
         // Control characters come with keys that FormKeyDown already has; a tab is typed
         // into the text like any other character.
         if ((character < 0x20 && character != U'\t') || character == 0x7F)
             continue;
-        unsigned char byte = 0;
-        if (!Cp1251FromUnicode(character, byte))
-            continue;
-        char typed = static_cast<char>(byte);
-        RunHandler([&] { form.FormKeyPress(typed); });
+        RunHandler([&] { form.FormKeyPressUnicode(character); });
+    }
+}
+
+void ClientArea::inputMethodEvent(QInputMethodEvent* event)
+{
+    // What is still being composed stays with the input method; only what it commits is
+    // typed.
+    TypeText(event->commitString());
+    event->accept();
+}
+
+QVariant ClientArea::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle: {
+        // The input method's window opens at the caret.
+        const TRect caret = form.CaretBounds();
+        return QRect(caret.Left, caret.Top, caret.Width(), caret.Height());
+    }
+    case Qt::ImHints:
+        return static_cast<int>(Qt::ImhNoPredictiveText | Qt::ImhMultiLine);
+    default:
+        return QWidget::inputMethodQuery(query);
     }
 }
 
@@ -279,7 +294,7 @@ TForm::~TForm()
 void TForm::SetCaption(const std::string& text)
 {
     caption = text;
-    window->setWindowTitle(QStringFrom1251(text));
+    window->setWindowTitle(QStringFromText(text));
 }
 
 int TForm::FrameHeight() const
@@ -401,12 +416,12 @@ void AddMenuItems(QMenu& menu, const TMenuItem& parent, std::vector<TShortCut>& 
             continue;
         }
         if (!item->Items().empty()) {
-            QMenu* sub = menu.addMenu(QStringFrom1251(item->Caption));
+            QMenu* sub = menu.addMenu(QStringFromText(item->Caption));
             sub->setEnabled(item->Enabled);
             AddMenuItems(*sub, *item, shortCuts);
             continue;
         }
-        QAction* action = menu.addAction(QStringFrom1251(item->Caption));
+        QAction* action = menu.addAction(QStringFromText(item->Caption));
         action->setEnabled(item->Enabled);
         if (item->ShortCut != 0) {
             if (item->SecondShortCut != 0) {
@@ -439,7 +454,7 @@ void TForm::SetMenu(TMainMenu& menu)
     window->menuBar = new QMenuBar(window.get());
     std::vector<TShortCut> shortCuts;
     for (TMenuItem* item : menu.Items()) {
-        QMenu* sub = window->menuBar->addMenu(QStringFrom1251(item->Caption));
+        QMenu* sub = window->menuBar->addMenu(QStringFromText(item->Caption));
         sub->setEnabled(item->Enabled);
         AddMenuItems(*sub, *item, shortCuts);
     }

@@ -45,7 +45,7 @@ public:
     // An inner border in pixels; only 0 is drawn as the program wants it.
     int BorderWidth = 0;
 
-    // Windows-1251, like every text of the program.
+    // UTF-8, like every text of the program.
     const std::string& Caption() const { return caption; }
     void SetCaption(const std::string& text);
 
@@ -85,9 +85,11 @@ public:
     void BeforeDestruction();
 
     // Events. The key handlers get the virtual-key code of every key pressed (autorepeat
-    // included) and then, for a key that types, its character as one Windows-1251 byte;
-    // control characters and characters with no byte are not typed. Mouse coordinates are
-    // client coordinates. The wheel reports one call per notch.
+    // included) and then, for a key that types, its character through FormKeyPressUnicode;
+    // so do the characters that an input method commits. Control characters (but the tab)
+    // are not typed. FormKeyPress, the program's own event for a character of one
+    // Windows-1251 byte, is not called by the platform. Mouse coordinates are client
+    // coordinates. The wheel reports one call per notch.
     virtual void FormCreate() {}
     virtual void FormDestroy() {}
     virtual void FormResize() {}
@@ -95,6 +97,10 @@ public:
     virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
     virtual void FormKeyDown(std::uint16_t& key, TShiftState shift) { (void)key, (void)shift; }
     virtual void FormKeyPress(char& key) { (void)key; }
+    virtual void FormKeyPressUnicode(char32_t character) { (void)character; }
+    // Where the form shows its text cursor, in client coordinates: input methods open their
+    // windows there.
+    virtual TRect CaretBounds() const { return {}; }
     virtual void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     {
         (void)button, (void)shift, (void)x, (void)y;

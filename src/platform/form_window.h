@@ -19,9 +19,9 @@ class QAction;
 
 namespace quillet {
 
-// Text of the program (Windows-1251) for Qt, and back; characters with no byte become '?'.
-QString QStringFrom1251(const std::string& text);
-std::string Cp1251FromQString(const QString& text);
+// Text of the program (UTF-8) for Qt, and back.
+QString QStringFromText(const std::string& text);
+std::string TextFromQString(const QString& text);
 
 // The Qt font that draws `font` at the size the program expects.
 QFont QFontFrom(const TFont& font);
@@ -42,6 +42,9 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // What an input method composed: its characters are typed.
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -50,6 +53,9 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Types the characters of `text`, one by one.
+    void TypeText(const QString& text);
+
     TForm& form;
     int wheelRemainder = 0;
 };

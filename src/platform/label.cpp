@@ -19,7 +19,7 @@ public:
     {
         QLabel* label = Label();
         label->setFont(QFontFrom(control.Font()));
-        label->setText(QStringFrom1251(control.Caption()));
+        label->setText(QStringFromText(control.Caption()));
         label->move(shown.Left(), shown.Top());
         label->adjustSize();
         label->setVisible(shown.Visible());

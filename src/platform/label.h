@@ -11,7 +11,7 @@ namespace quillet {
 class TLabel : public TControl {
 public:
     const std::string& Caption() const { return caption; }
-    // Windows-1251, like every text of the program.
+    // UTF-8, like every text of the program.
     void SetCaption(const std::string& value);
 
     const TFont& Font() const { return font; }

@@ -12,7 +12,7 @@ namespace quillet {
 // caption "-", a separator. "&" marks the letter that selects it with Alt.
 class TMenuItem {
 public:
-    std::string Caption;      // Windows-1251
+    std::string Caption;      // UTF-8
     TShortCut ShortCut = 0;   // none when 0
     std::vector<TShortCut> MoreShortCuts;  // further keys that choose the item
     TShortCut SecondShortCut = 0;  // with ShortCut, a shortcut of two keys in a row; else 0

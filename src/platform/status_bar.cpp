@@ -32,15 +32,22 @@ public:
             labels.push_back(label);
         }
         const QFont font = QFontFrom(control.Font());
+        // A bar narrower than its panels takes the shortfall from the first one, the widest,
+        // down to a third of its width, so that the panels at the end stay in view.
+        int total = 0;
+        for (int i = 0; i < control.PanelCount(); ++i)
+            total += control.Panels(i).Width();
         int x = 0;
         for (int i = 0; i < control.PanelCount(); ++i) {
             const TStatusPanel& panel = control.Panels(i);
             const bool last = i == control.PanelCount() - 1;
-            const int width = last ? std::max(panel.Width(), control.Width() - x) : panel.Width();
+            int width = last ? std::max(panel.Width(), control.Width() - x) : panel.Width();
+            if (i == 0 && !last && total > control.Width())
+                width = std::max(panel.Width() / 3, panel.Width() - (total - control.Width()));
             QLabel* label = labels[static_cast<std::size_t>(i)];
             label->setGeometry(x, 2, std::max(0, width - 2), std::max(0, control.Height() - 2));
             label->setFont(font);
-            const QString text = QStringFrom1251(panel.Text());
+            const QString text = QStringFromText(panel.Text());
             if (label->text() != text)
                 label->setText(text);
             x += width;

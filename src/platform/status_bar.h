@@ -14,7 +14,7 @@ class TStatusBar;
 class TStatusPanel {
 public:
     const std::string& Text() const { return text; }
-    // Windows-1251, like every text of the program.
+    // UTF-8, like every text of the program.
     void SetText(const std::string& value);
     int Width() const { return width; }
 

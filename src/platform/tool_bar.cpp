@@ -46,7 +46,7 @@ public:
                 shown->setIconSize(QSize(control.Images->Width(), control.Images->Height()));
             }
             if (!button->Hint.empty())
-                shown->setToolTip(QStringFrom1251(button->Hint));
+                shown->setToolTip(QStringFromText(button->Hint));
             shown->setGeometry(x, 0, control.ButtonWidth, control.ButtonHeight);
             QObject::connect(shown, &QToolButton::clicked, shown,
                              [button] { RunHandler([button] { button->Click(); }); });

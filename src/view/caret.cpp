@@ -3,6 +3,8 @@
 #include "view/form1.h"
 #include "view/row_lookup.h"
 
+#include "model/encoding.h"
+
 #include <string>
 
 namespace quillet {
@@ -46,24 +48,44 @@ void TForm1::UpdateStatusAndCaret()
     StatusBar1.Panels(3).SetText("Pos: " +
                                  (col < textColumn ? std::string("0")
                                                    : std::to_string(col - textColumn)));
-    // Top-level blocks belong to the document itself, which its name stands for. A message
-    // of the last command stands there instead until the next key; while blocks are selected,
-    // the panel says how many.
+    // Top-level blocks belong to the document itself, which its name stands for. The name
+    // (the root's line) is already spelled as the program's texts are; a block's line is in
+    // the document's encoding. A message of the last command stands there instead until the
+    // next key; while blocks are selected, the panel says how many.
     Node* first = nullptr;
     Node* last = nullptr;
     int selected = 0;
+    std::string nodeText;
     if (!statusMessage.empty())
-        StatusBar1.Panels(0).SetText(statusMessage);
+        nodeText = statusMessage;
     else if (SelectedBlocks(first, last, selected))
-        StatusBar1.Panels(0).SetText("Selected: " + std::to_string(selected) +
-                                     (selected == 1 ? " block" : " blocks"));
+        nodeText =
+            "Selected: " + std::to_string(selected) + (selected == 1 ? " block" : " blocks");
+    else if (level <= 1)
+        nodeText = "Node: " + Caption();
+    else if (enclosing->IsRoot())
+        nodeText = "Node: " + enclosing->strings.first->text.str();
     else
-        StatusBar1.Panels(0).SetText(
-            "Node: " + (level <= 1 ? Caption() : enclosing->strings.first->text.str()));
+        nodeText = "Node: " + Utf8FromText(document.encoding, enclosing->strings.first->text);
+    StatusBar1.Panels(0).SetText(nodeText);
     StatusBar1.Panels(2).SetText("String: " +
                                  std::to_string(SourceLineNumber({curNode, curLine})));
     StatusBar1.Panels(4).SetText(insertMode == 1 ? "Insert" : "Overwrite");
+    StatusBar1.Panels(5).SetText(EncodingName(document.encoding));
     ToggleCaret();
+}
+
+TRect TForm1::CaretBounds() const
+{
+    const int x0 = cursorCol * charWidth + 1;
+    const int y0 = (cursorRow - topRow) * rowHeight + 33;
+    return Rect(x0, y0 + 1, x0 + 2, y0 + 17);
+}
+
+void TForm1::ShowStatusMessage(const std::string& message)
+{
+    statusMessage = message;
+    StatusBar1.Panels(0).SetText(message);
 }
 
 void TForm1::ToggleCaret()

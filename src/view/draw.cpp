@@ -1,6 +1,8 @@
 #include "view/colors.h"
 #include "view/form1.h"
 
+#include "model/encoding.h"
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -121,31 +123,53 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
     const int textX = charWidth * (TextColumn(*node) - scrollCol) + 2;
     penX = textX;
     canvas.Brush.Color = background;
-    char character[2] = {0, 0};
-    for (char byte : line->text) {
-        // Cells further right would all fall off the bitmap.
-        if (penX >= canvas.Width())
+    const Encoding encoding = document.encoding;
+    const std::string_view text = line->text;
+    int cells = 0;
+    for (size_t at = 0; at < text.size();) {
+        // Cells further right would all fall off the bitmap; they still count.
+        if (penX >= canvas.Width()) {
+            cells += Cells(encoding, text.substr(at));
             break;
-        character[0] = byte;
-        canvas.TextOut(penX, penY + 1, std::string(character, 1));
-        penX += charWidth;
+        }
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte < 0x80) {
+            canvas.DrawCharacter(penX, penY + 1, byte);
+            ++at;
+            ++cells;
+            penX += charWidth;
+            continue;
+        }
+        const Character character = CharacterAt(encoding, text, at);
+        const int width = CellWidth(character.code);
+        canvas.DrawCharacter(penX, penY + 1, character.code, width);
+        at += static_cast<size_t>(character.bytes);
+        cells += width;
+        penX += charWidth * width;
     }
-    penX = textX + charWidth * static_cast<int>(line->text.size());
+    penX = textX + charWidth * cells;
     if (foundLength > 0 && line == foundPos.line && node == foundPos.node)
         DrawFoundMatch(*line, textX);
 }
 
 void TForm1::DrawFoundMatch(const StringOfNode& line, int textX)
 {
+    // The match's characters again, on the highlight: foundAt and foundLength are bytes of
+    // the text, drawn in the cells that their characters take.
     TCanvas& canvas = Image1.Canvas;
     canvas.Brush.Color = FoundMatchColor;
-    const int end = std::min(foundAt + foundLength, static_cast<int>(line.text.size()));
-    for (int i = std::max(foundAt, 0); i < end; ++i) {
-        const int x = textX + charWidth * i;
-        if (x >= canvas.Width())
-            break;
-        if (x + charWidth > 0)
-            canvas.TextOut(x, penY + 1, std::string(1, line.text[static_cast<size_t>(i)]));
+    const Encoding encoding = document.encoding;
+    const std::string_view text = line.text;
+    const size_t end = std::min(static_cast<size_t>(foundAt + foundLength), text.size());
+    size_t at = static_cast<size_t>(std::max(foundAt, 0));
+    int x = textX + charWidth * CellOfByte(encoding, text, at);
+    while (at < end && x < canvas.Width()) {
+        const Character character = CharacterAt(encoding, text, at);
+        const int width = CellWidth(character.code);
+        if (x + charWidth * width > 0)
+            canvas.DrawCharacter(x, penY + 1, character.code, width);
+        at += static_cast<size_t>(character.bytes);
+        x += charWidth * width;
     }
     canvas.Brush.Color = clWhite;
 }

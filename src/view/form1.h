@@ -54,7 +54,8 @@ public:
 
     // Controls of the form that the view uses.
     TImage Image1;           // hidden 1600 x 1200 bitmap at (0, 32): all drawing goes here
-    TStatusBar StatusBar1;   // 21 high along the bottom: Node, Level, String, Pos, Insert
+    TStatusBar StatusBar1;   // 21 high along the bottom: Node, Level, String, Pos, Insert,
+                             // and the document's encoding
     TScrollBar ScrollBar1;   // vertical; Min 1; Max the number of rows, Position topRow
     TScrollBar ScrollBar2;   // horizontal; 0 to 1024, the horizontal scroll offset
     TTimer Timer1;           // every 500 ms: status bar and caret blink
@@ -94,13 +95,14 @@ public:
     std::uint8_t mouseHeld = 0;       // a left press not yet ended by its release; start 0
     Node* selectionAnchor = nullptr;  // the block where a selection of blocks began; none: null
     std::uint8_t rowSelected = 0;     // the row being drawn lies in the selection
+    std::string statusMessage;        // shown in place of the Node panel until the next key
+                                      // or press; start empty
 
     // Finding and the folds (edit/navigation.cpp, view/folds.cpp).
     LinePos foundPos;            // line of the match shown highlighted; compared, never followed
-    int foundAt = 0;             // its 0-based place in the line's text
-    int foundLength = 0;         // its length; 0 when no match is highlighted
+    int foundAt = 0;             // its 0-based place in the line's text, in bytes
+    int foundLength = 0;         // its length in bytes; 0 when no match is highlighted
     std::string lastSearch;      // the text last searched for, which Find Next looks for again
-    std::string statusMessage;   // shown in the first panel instead of the block until a key
     FileIdentity documentFile;   // the file the tree was last read from or written to
 
     // Set-up, resizing and take-down (FormCreate in app/unit1.cpp, since it starts the New
@@ -162,9 +164,9 @@ public:
     // and for a state that is already the block's. Nothing is redrawn.
     void SetFold(Node* node, std::uint8_t state);
     // Opens every collapsed block around `pos` so that its line is a row, puts the cursor
-    // `textPlace` characters into that row's text, scrolls it into the middle of the window
-    // when it is not in view (and sideways so that `length` characters from the cursor
-    // show), redraws and moves the caret.
+    // `textPlace` cells into that row's text, scrolls it into the middle of the window when
+    // it is not in view (and sideways so that `length` cells from the cursor show), redraws
+    // and moves the caret.
     void ShowPosition(LinePos pos, int textPlace, int length);
     // After folds changed: keeps the first visible row on a row, puts the cursor's row, or
     // `anchor`'s when it is given, `offset` rows below the window's top (within the window),
@@ -197,6 +199,10 @@ public:
     // Rewrites the five panels, then toggles the caret: erases it when it is shown, else
     // draws it at the cursor, when the cursor is in view.
     void UpdateStatusAndCaret();
+    // Shows `message` in the status bar at once, until the next key or mouse press.
+    void ShowStatusMessage(const std::string& message);
+    // The caret's bar at the cursor, in client coordinates, for input methods.
+    TRect CaretBounds() const override;
     // After a cursor move: erases the caret where it was, then draws it at the cursor and
     // rewrites the status bar.
     void RefreshCaret();
@@ -230,7 +236,11 @@ public:
     void KeyDelete(int col, int e, int columnLevel);
     void KeyEnter(int col, int e, int columnLevel);
     void KeyBackspace(int col, int e, int columnLevel);
+    // `key` is a Windows-1251 character; a UTF-8 document gets the character's UTF-8 bytes.
     void FormKeyPress(char& key) override;
+    // A character typed from the keyboard or an input method, in either kind of document. A
+    // Windows-1251 document refuses one that its code page does not hold, with a message.
+    void FormKeyPressUnicode(char32_t character) override;
 
     // Drawing (view/draw.cpp).
     void DrawView();
@@ -260,6 +270,9 @@ public:
 private:
     class EditScope;
     class StepScope;
+    // Typing: `bytes` are the typed character in the document's encoding, which takes
+    // `width` cells.
+    void TypeCharacter(const std::string& bytes, int width);
     // Puts the cursor where the history says after Undo or Redo, shows it, and redraws.
     void AfterHistoryMove(EditScope& scope, const CursorPlace& place);
     // Deletes the blocks from `first` to `last` as one edit; the document keeps a block, and

@@ -2,6 +2,8 @@
 
 #include "view/form1.h"
 
+#include "model/encoding.h"
+
 #include <algorithm>
 
 namespace quillet {
@@ -17,7 +19,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // Keys wait until the left button is let go, so that no key moves the cursor while a
     // press is still placing it.
     mouseHeld = 1;
-    // A press ends the showing of a found match, as a key does.
+    // A press ends the showing of a found match and of a message, as a key does.
     EndFoundMatch();
     history.BreakGroup();
     // A click with Shift extends the selection of blocks to the row clicked; any other ends
@@ -55,6 +57,15 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
         // The caret and the status bar catch up at the next tick of the timer.
         DrawView();
         return;
+    }
+    // On the text the cursor stands at a character's start, never inside a wide one.
+    if (column > textColumn)
+        cursorCol = textColumn - scrollCol +
+                    CharacterStartCell(document.encoding, curLine->text, column - textColumn);
+    // That start may lie left of the view, where the character's first half is hidden.
+    if (cursorCol < 0) {
+        scrollCol += cursorCol;
+        cursorCol = 0;
     }
     DrawView();
     RefreshCaret();

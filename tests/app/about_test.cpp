@@ -272,9 +272,9 @@ TEST(StartUpDeathTest, AFailedIntegrityCheckIsShownThenEndsTheProgram)
 {
     StderrDialogs dialogs;
     Dialogs* previous = InstallDialogs(&dialogs);
-    // The numero sign reaches the message box as its Windows-1251 byte.
+    // The numero sign reaches the message box as it is written, in UTF-8.
     EXPECT_DEATH(ShowFatalAndAbort("Fatal error \u21161 in function AddBeforeString"),
-                 "shown: Fatal error \xB9" "1 in function AddBeforeString");
+                 "shown: Fatal error \u21161 in function AddBeforeString");
     InstallDialogs(previous);
 }
 

@@ -420,7 +420,7 @@ TEST_F(FileCommands, ASaveThatFailsSaysSoAndLeavesTheChangesUnsaved)
 struct SaveAsCase {
     const char* name;
     const char* file;     // chosen, relative to the folder
-    const char* caption;  // shown afterwards, Windows-1251
+    const char* caption;  // shown afterwards, as the file system spells it
 };
 
 TEST_F(FileCommands, SaveAsWritesExactlyTheChosenNameAndShowsItsFileNamePart)
@@ -429,7 +429,8 @@ TEST_F(FileCommands, SaveAsWritesExactlyTheChosenNameAndShowsItsFileNamePart)
         {"no extension", "plain", "plain"},
         {"in a sub-folder", "sub/c.h", "c.h"},
         {"a backslash in the name", "left\\right.cpp", "right.cpp"},
-        {"a Cyrillic name", "файл.cpp", "\xF4\xE0\xE9\xEB.cpp"},
+        {"a Cyrillic name", "файл.cpp", "файл.cpp"},
+        {"a Chinese name", "文件.cpp", "文件.cpp"},
     };
     fs::create_directories(folder / "sub");
     for (const SaveAsCase& test : cases) {

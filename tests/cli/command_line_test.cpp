@@ -147,6 +147,21 @@ TEST(RunCommandLine, FormatWritesEachFileToStandardOutput)
     EXPECT_EQ(Read(first), messy);
 }
 
+TEST(RunCommandLine, FormatReadsEachFileInTheEncodingOpenWould)
+{
+    // Tab stops count cells: the micro sign is two bytes and one cell of a UTF-8 file, two
+    // cells of a Windows-1251 one (where the second byte makes it no UTF-8). The byte-order
+    // mark stays, as Save keeps it.
+    Folder folder;
+    const std::string utf8 = folder.Write("u.c", "\xEF\xBB\xBF// \xC2\xB5\tx\n");
+    const std::string cp1251 = folder.Write("w.c", "// \xB5\xE0\tx\n");
+    Outcome run = RunArguments({"--format", utf8, cp1251});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "\xEF\xBB\xBF// \xC2\xB5    x\n// \xB5\xE0   x\n");
+    run = RunArguments({"--format", "-i", utf8});
+    EXPECT_EQ(Read(utf8), "\xEF\xBB\xBF// \xC2\xB5    x\n");
+}
+
 TEST(RunCommandLine, FileThatCannotBeReadFailsWithoutStoppingTheOthers)
 {
     Folder folder;

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Starts the real editor under a virtual X server on a small file, photographs the screen and
 # checks that the window shows the file as the tree: the function's block with its marker in
-# the first row, and the file's name as the window's title.
+# the first row, and the file's name as the window's title. Then types characters beyond
+# ASCII into a UTF-8 file, as a user does, saves it, and checks the bytes written.
 #
 # Usage: editor_window.sh QUILLET_BINARY
 # Exits 77 (skipped) when the X tools are missing. Set QUILLET_E2E_SHOT to a path to keep the
@@ -121,5 +122,44 @@ else
     failures=$((failures + 1))
 fi
 check "nothing drawn right of the short text" FFFFFF "$(pixel 300 40)"
+
+# Typing into a UTF-8 file: an accented letter (2 bytes), a Chinese character (3 bytes, two
+# cells wide) and an emoji (4 bytes) after the end of a comment, then Ctrl+S.
+printf '// \302\265s\n' > typed.cpp
+printf '// \302\265s\303\251\344\270\255\360\237\230\200\n' > expected.cpp
+XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QUILLET="$quillet" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+        "$QUILLET" typed.cpp > typed.log 2>&1 &
+        editor=$!
+        window=""
+        for attempt in $(seq 100); do
+            window=$(xdotool search --onlyvisible --name "^typed\.cpp$" 2>/dev/null |
+                head -n 1 || true)
+            [ -n "$window" ] && break
+            sleep 0.1
+        done
+        if [ -n "$window" ]; then
+            # Without a window manager the window has the focus only when given it.
+            xdotool windowfocus --sync "$window"
+            xdotool key End
+            xdotool type --delay 100 "$(printf "\303\251\344\270\255\360\237\230\200")"
+            sleep 0.3
+            xdotool key ctrl+s
+            for attempt in $(seq 50); do
+                cmp -s typed.cpp expected.cpp && break
+                sleep 0.1
+            done
+        fi
+        kill "$editor" 2>/dev/null || true
+        wait "$editor" 2>/dev/null || true
+    '
+if cmp -s typed.cpp expected.cpp; then
+    echo "ok: the characters typed into a UTF-8 file are saved as their UTF-8 bytes"
+else
+    echo "FAILED: the saved file holds $(od -An -tx1 typed.cpp | tr -s ' \n' ' '), expected" \
+        "$(od -An -tx1 expected.cpp | tr -s ' \n' ' ')"
+    cat typed.log
+    failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ]

@@ -3,7 +3,8 @@
 # finds a name that stands deep inside them with Ctrl+F, and checks that the match is shown
 # highlighted, and that after Escape gives the keys back to the tree F3, Shift+F3 and Ctrl+G
 # reach their commands: the keys typed afterwards land where they should, as the saved file
-# shows.
+# shows. Last, a word in Cyrillic letters typed in the other case is found in a UTF-8 line
+# after characters of two bytes, and a letter typed there lands before it.
 #
 # Usage: find_in_collapsed.sh QUILLET_BINARY
 # Exits 77 (skipped) when the X tools are missing. Set QUILLET_E2E_SHOT to a path to keep the
@@ -34,6 +35,7 @@ int main(void)
     }
     return hidden_name;
 }
+// Jürgen: Привет, 中文
 SOURCE
 
 # No window manager runs: the window gets the keys only once it is given the focus.
@@ -74,6 +76,15 @@ XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb
             xdotool key Return
             sleep 0.5
             xdotool type "C"
+            # The Cyrillic word, in capitals; the bar keeps "Match case" off.
+            xdotool key ctrl+f
+            sleep 0.5
+            xdotool type --delay 20 "ПРИВЕТ"
+            xdotool key Return
+            sleep 0.5
+            xdotool key Escape
+            sleep 0.3
+            xdotool type "D"
             xdotool key ctrl+s
             sleep 1
             xdotool getwindowgeometry --shell "$window" > geometry
@@ -116,5 +127,7 @@ check "typed at the next match, found with F3" "    return Bhidden_name;" "$(sed
 check "typed at the match in the collapsed bodies, found again with Shift+F3" \
     "            Ahidden_name = i;" "$(sed -n 8p found.c)"
 check "typed at line 1, reached with Ctrl+G" "Cint main(void)" "$(sed -n 1p found.c)"
+check "typed at a word found in either case after characters of many bytes" \
+    "// Jürgen: DПривет, 中文" "$(sed -n 13p found.c)"
 
 [ "$failures" -eq 0 ]

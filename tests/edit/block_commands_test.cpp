@@ -194,7 +194,9 @@ TEST_F(BlockView, PastingWhatCopyPutThereGivesTheSameBlocks)
 
 TEST_F(BlockView, TextThatTheCodePageCannotHoldIsNotPasted)
 {
-    Open(File);
+    // A Windows-1251 document (its comment is no UTF-8) cannot hold a Chinese character.
+    const std::string cp1251 = std::string(File) + "// \xCF\xF0\xE8\xE2\xE5\xF2\n";
+    Open(cp1251);
     Place(3, 6);
     const std::string before = Saved();
     testing::ScriptedDialogs dialogs;
@@ -203,6 +205,27 @@ TEST_F(BlockView, TextThatTheCodePageCannotHoldIsNotPasted)
     ASSERT_EQ(dialogs.asked.size(), 1u);
     EXPECT_EQ(Saved(), before);
     EXPECT_EQ(form.modified, 0);
+    // What it can hold goes in as its bytes.
+    SetClipboardText("s = \"\xD0\x96\";\n");
+    form.Paste1Click();
+    EXPECT_NE(Saved().find("s = \"\xC6\";"), std::string::npos);
+}
+
+TEST_F(BlockView, ClipboardTextIsUtf8AndAUtf8DocumentTakesItAsItIs)
+{
+    // Copied from a Windows-1251 document, the text reaches other programs as UTF-8.
+    Open("x = \"\xC6\";\n");
+    Place(1, 0);
+    form.Copy1Click();
+    EXPECT_EQ(ClipboardText(), "x = \"\xD0\x96\";\n");
+    // A UTF-8 document pastes every character and copies its bytes as they are.
+    Open(File);
+    Place(3, 6);
+    SetClipboardText("x = \"\xE4\xB8\xAD \xF0\x9F\x98\x80\";\n");
+    form.Paste1Click();
+    EXPECT_NE(Saved().find("x = \"\xE4\xB8\xAD \xF0\x9F\x98\x80\";"), std::string::npos);
+    form.Copy1Click();
+    EXPECT_EQ(ClipboardText(), "x = \"\xE4\xB8\xAD \xF0\x9F\x98\x80\";\n");
 }
 
 TEST_F(BlockView, AnyOtherKeyOrClickEndsTheSelection)

@@ -72,11 +72,17 @@ void EditingView::Press(Qt::Key key)
 
 void EditingView::Keys(const std::string& keys)
 {
-    for (size_t i = 0; i < keys.size(); ++i) {
+    const QList<uint> characters = QString::fromUtf8(keys).toUcs4();
+    for (qsizetype i = 0; i < characters.size(); ++i) {
         SCOPED_TRACE("key " + std::to_string(i) + " of \"" + keys + "\"");
-        const char key = keys[i];
+        const char32_t character = characters[i];
+        const char key = static_cast<char>(character);
         QWidget* client = form.Window().client;
-        if (key == '\n')
+        if (character >= 0x80)
+            // A key that the program has no code for, typing its character.
+            QTest::sendKeyEvent(QTest::Click, client, Qt::Key_unknown,
+                                QString::fromUcs4(&character, 1), Qt::NoModifier);
+        else if (key == '\n')
             QTest::sendKeyEvent(QTest::Click, client, Qt::Key_Return, "\r", Qt::NoModifier);
         else if (key == '\b')
             QTest::sendKeyEvent(QTest::Click, client, Qt::Key_Backspace, "\b", Qt::NoModifier);

@@ -38,8 +38,8 @@ protected:
     // and first row `top`, and redraws as the program would have.
     void Place(int row, int col, int scroll = 0, int top = 1);
 
-    // Presses the keys of `keys` one by one: '\n' is Enter, '\b' Backspace, '\x7f' Delete;
-    // every other character is typed. Checks the tree and the view after each.
+    // Presses the keys of `keys`, UTF-8, one by one: '\n' is Enter, '\b' Backspace, '\x7f'
+    // Delete; every other character is typed. Checks the tree and the view after each.
     void Keys(const std::string& keys);
     void Press(Qt::Key key);
 

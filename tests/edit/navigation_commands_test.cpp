@@ -239,6 +239,148 @@ TEST_F(NavigationView, AMatchFarRightScrollsTheViewToIt)
     ExpectShown();
 }
 
+// Characters of two, three and four bytes in a UTF-8 file; its body is collapsed on opening.
+const char* const Utf8File =
+    "// J\u00FCrgen M\u00FCller \u2014 \u4E2D\u6587 \u041F\u0440\u0438\u0432\u0435\u0442\n"  // 1
+    "void f()\n"                                                                          // 2
+    "{\n"                                                                                 // 3
+    "    s = \"\u4E2D\u6587 \u00C4rger \u041F\u0420\u0418\u0412\u0415\u0422 \U0001F600\";\n"
+    "}\n";                                                                                // 5
+
+// The same kind of text in Windows-1251: "// Привет, мир — №1" and "s = "Строка";".
+const char* const Cp1251File =
+    "// \xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0 \x97 \xB9" "1\n"
+    "s = \"\xD1\xF2\xF0\xEE\xEA\xE0\";\n";
+
+struct CharacterFindCase {
+    const char* name;
+    const char* file;
+    const char* text;  // as typed: UTF-8
+    bool matchCase;
+    bool wholeWord;
+    int fromLine;   // the cursor at the start of this line's text first
+    int number;     // the line found, or 0: not found
+    int cell;       // the match's first cell in the line's text
+    int cells;      // the cells it takes
+};
+
+void PrintTo(const CharacterFindCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const CharacterFindCase characterFindCases[] = {
+    {"Utf8AccentedWordEitherCase", Utf8File, "m\u00FCLLER", false, false, 1, 1, 10, 6},
+    {"Utf8CyrillicEitherCase", Utf8File, "\u043F\u0440\u0438\u0432\u0435\u0442", false, false,
+     1, 1, 24, 6},
+    {"Utf8CyrillicWithItsCase", Utf8File, "\u041F\u0420\u0418\u0412\u0415\u0422", true, false,
+     1, 4, 16, 6},
+    {"Utf8CyrillicNotWithOtherCase", Utf8File, "\u043F\u0440\u0438\u0432\u0435\u0442", true,
+     false, 1, 0, 0, 0},
+    {"Utf8AWideCharacter", Utf8File, "\u6587", false, false, 1, 1, 21, 2},
+    {"Utf8InsideACollapsedBody", Utf8File, "\u00E4rger", false, false, 2, 4, 10, 5},
+    {"Utf8WideWholeWord", Utf8File, "\u4E2D\u6587", false, true, 2, 4, 5, 4},
+    {"Utf8AnEmoji", Utf8File, "\U0001F600", false, false, 2, 4, 23, 2},
+    {"Utf8PartOfAWordIsNoWholeWord", Utf8File, "\u00FCller", false, true, 1, 0, 0, 0},
+    {"Cp1251TypedAsUnicode", Cp1251File, "\u041F\u0440\u0438\u0432\u0435\u0442", true, false,
+     2, 1, 3, 6},
+    {"Cp1251EitherCase", Cp1251File, "\u0421\u0422\u0420\u041E\u041A\u0410", false, false, 1,
+     2, 5, 6},
+    {"Cp1251NotWithOtherCase", Cp1251File, "\u041F\u0420\u0418\u0412\u0415\u0422", true, false,
+     1, 0, 0, 0},
+    {"Cp1251NumeroSign", Cp1251File, "\u21161", false, true, 2, 1, 17, 2},
+    {"Cp1251ACharacterItCannotHold", Cp1251File, "\u4E2D", false, false, 1, 0, 0, 0},
+};
+
+class FindCharacters : public NavigationView,
+                       public ::testing::WithParamInterface<CharacterFindCase> {};
+
+TEST_P(FindCharacters, CountsTheMatchInCellsOfCharacters)
+{
+    const CharacterFindCase& c = GetParam();
+    Load(c.file);
+    form.GoToLine(c.fromLine);
+    const bool found = form.FindText(c.text, {c.matchCase, c.wholeWord}, true);
+    ExpectShown();
+    EXPECT_EQ(found, c.number != 0);
+    if (!found) {
+        EXPECT_EQ(Message(), std::string("Not found: ") + c.text);
+        EXPECT_EQ(Number(), c.fromLine);
+        return;
+    }
+    EXPECT_EQ(Number(), c.number);
+    EXPECT_EQ(Place(), c.cell);
+    EXPECT_TRUE(CursorShown());
+    // The highlight covers the match's cells and no more.
+    EXPECT_FALSE(Highlighted(form.cursorCol - 1));
+    for (int cell = 0; cell < c.cells; ++cell)
+        EXPECT_TRUE(Highlighted(form.cursorCol + cell)) << "cell " << cell;
+    EXPECT_FALSE(Highlighted(form.cursorCol + c.cells));
+    // The next key goes on from the match's first character.
+    const int place = Place();
+    const Encoding encoding = form.document.encoding;
+    const std::string_view line = form.curLine->text;
+    const int width =
+        CellWidth(CharacterAt(encoding, line, ByteOfCell(encoding, line, place)).code);
+    Press(Qt::Key_Right);
+    EXPECT_EQ(form.foundLength, 0);
+    EXPECT_EQ(Place(), place + width);
+    // The file is as it was.
+    EXPECT_EQ(Saved(), c.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FindCharacters, ::testing::ValuesIn(characterFindCases),
+                         [](const ::testing::TestParamInfo<CharacterFindCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(NavigationView, FindNextStepsFromAMatchAfterCharactersOfManyBytes)
+{
+    // Each match lies bytes further right than its cell: Find Next must still move on.
+    Load("x = \"\u00E9 ab \u4E2D ab\u00E9ab\";\n");
+    const int expected[] = {7, 13, 16, 7};
+    for (int cell : expected) {
+        ASSERT_TRUE(form.FindText("AB", {}, true));
+        EXPECT_EQ(Place(), cell);
+        ExpectShown();
+    }
+    EXPECT_EQ(Message(), "Wrapped around to the start");
+    ASSERT_TRUE(form.FindText("ab", {}, false));
+    EXPECT_EQ(Place(), 16);
+    EXPECT_EQ(Message(), "Wrapped around to the end");
+    ASSERT_TRUE(form.FindText("ab", {}, false));
+    EXPECT_EQ(Place(), 13);
+    // Matches that overlap, of wide characters: from each one the next starts one character
+    // later.
+    Load("s = \"\u4E2D\u4E2D\u4E2D\";\n");
+    const int wide[] = {5, 7, 5};
+    for (int cell : wide) {
+        ASSERT_TRUE(form.FindText("\u4E2D\u4E2D", {}, true));
+        EXPECT_EQ(Place(), cell);
+    }
+}
+
+TEST_F(NavigationView, AnEditFromTheMenuEndsTheMatchShown)
+{
+    // Undo takes "é" away before the match: the bytes it was found at are no longer it.
+    Load("x = ab;\n");
+    Keys("\u00E9");
+    ASSERT_EQ(form.curLine->text, "\u00E9x = ab;");
+    ASSERT_TRUE(form.FindText("ab", {}, true));
+    ASSERT_EQ(Place(), 5);
+    EXPECT_TRUE(Highlighted(form.cursorCol));
+    form.Undo1Click();
+    ExpectShown();
+    EXPECT_EQ(form.foundLength, 0);
+    for (int column = 0; column < 10; ++column)
+        EXPECT_FALSE(Highlighted(column)) << "column " << column;
+    // The same for Redo.
+    ASSERT_TRUE(form.FindText("ab", {}, true));
+    form.Redo1Click();
+    EXPECT_EQ(form.foundLength, 0);
+    EXPECT_EQ(Saved(), "\u00E9x = ab;\n");
+}
+
 struct GoToCase {
     const char* name;
     const char* typed;      // the answer to the question, or nullptr to cancel it

@@ -1,5 +1,6 @@
 #include "random_editing.h"
 
+#include "model/encoding.h"
 #include "model/rows.h"
 #include "model/source_line.h"
 #include "model/tree_check.h"
@@ -160,6 +161,24 @@ std::string DeepText(Random& random)
     return text;
 }
 
+// Lines with characters beyond ASCII, in UTF-8: two-, three- and four-byte characters, wide
+// ones and combining marks, in comments and literals, where code has them.
+const char* const utf8Lines[] = {
+    "// (c) J\xC3\xBCrgen M\xC3\xBCller \xC2\xA9 2024 \xE2\x80\x94 5 \xC2\xB5s at 20 \xC2\xB0""C",
+    "s = \"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xCE\xB1\xCE\xB2\";",
+    "/* \xE4\xB8\xAD\xE6\x96\x87\xE6\xB3\xA8\xE9\x87\x8A */",
+    "x = 1; // e\xCC\x81" "e\xCC\x81" " a\xCC\x8A",
+    "c = '\xE2\x82\xAC'; // \xF0\x9D\x84\x9E \xF0\x9F\x98\x80",
+    "t = \"\xEF\xBC\xA1\xEF\xBC\xA2\"; { \xE4\xB8\x80; }",
+};
+
+// Lines in Windows-1251 (Cyrillic letters, a dash, the numero sign), which are no UTF-8.
+const char* const cp1251Lines[] = {
+    "// \xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0 \x97 \xB9" "1",
+    "s = \"\xD1\xF2\xF0\xEE\xEA\xE0\";",
+    "/* \xE7\xE0\xEC\xE5\xF2\xEA\xE0 */ x = 2;",
+};
+
 std::string RandomText(Random& random)
 {
     if (random.Chance(10))
@@ -167,8 +186,15 @@ std::string RandomText(Random& random)
     std::string text;
     int lines = 0;
     const int parts = random.Between(0, 5);
-    for (int i = 0; i < parts; ++i)
+    // Most files are ASCII, some UTF-8 beyond it, some Windows-1251.
+    const int variety = random.Below(10);
+    for (int i = 0; i < parts; ++i) {
         AddBody(random, text, 0, lines);
+        if (variety >= 6 && variety < 9)
+            text += std::string(random.Of(utf8Lines)) + "\n";
+        else if (variety == 9)
+            text += std::string(random.Of(cp1251Lines)) + "\n";
+    }
     // Half of the files end without a line end.
     if (!text.empty() && random.Chance(50))
         text.pop_back();
@@ -184,12 +210,18 @@ const char* const pieces[] = {
     "}\n}\n{",
     "/* open comment\n",
     "s = \"\xE2\x80\x94\";\n",
+    "c = '\xE4\xB8\xAD'; // \xC2\xB5s \xF0\x9F\x98\x80\n",
     "#define X \\\n",
     "",
     "\n\n\n",
 };
-// Texts looked for with Find.
-const char* const searched[] = {"x", "if", ";", "a", "total", "}", "int", "/*", "1", "e"};
+// Texts looked for with Find, typed as UTF-8: some beyond ASCII, in either case, of which a
+// Windows-1251 document holds a few.
+const char* const searched[] = {
+    "x", "if", ";", "a", "total", "}", "int", "/*", "1", "e",
+    "\u00FC", "\u041F\u0420\u0418\u0412\u0415\u0422", "\u4E2D", "\u00C9", "\u00B5s",
+    "\u2014", "\u00E9 ",
+};
 
 // Words typed in one go, so that real statements and bodies appear.
 const char* const words[] = {
@@ -221,11 +253,21 @@ void AddTyping(Random& random, std::vector<Step>& steps)
     } else if (choice < 95) {
         static const char other[] = "()[]<>=+-,.:\\!&|?%^~@$`";
         byte = other[random.Below(sizeof other - 1)];
-    } else {
+    } else if (choice < 97) {
         // The upper half of Windows-1251; 0x98 has no character and cannot be typed.
         do
             byte = random.Between(0x80, 0xFF);
         while (byte == 0x98);
+    } else {
+        // Characters of two, three and four bytes in UTF-8, wide ones and a combining mark;
+        // a Windows-1251 document holds few of them.
+        static const char32_t characters[] = {
+            0xE9, 0xB5, 0xB0, 0xA9, 0x3B1, 0x416, 0x2014, 0x20AC, 0x2116, 0x4E2D,
+            0x6587, 0xFF21, 0x301, 0x1D11E, 0x1F600, 0xAC00,
+        };
+        steps.push_back({Action::TypeCharacter, static_cast<int>(random.Of(characters)),
+                         random.Chance(20) ? 1 : 0});
+        return;
     }
     steps.push_back({Action::Type, byte, random.Chance(10) ? 1 : 0});
 }
@@ -358,6 +400,13 @@ void Apply(TForm1& form, const Step& step)
             form.FormKeyDown(code, 0);
         char typed = static_cast<char>(step.a);
         form.FormKeyPress(typed);
+        break;
+    }
+    case Action::TypeCharacter: {
+        std::uint16_t code = VK_UNKNOWN;
+        if (step.b == 0)
+            form.FormKeyDown(code, 0);
+        form.FormKeyPressUnicode(static_cast<char32_t>(step.a));
         break;
     }
     case Action::Key: {
@@ -574,6 +623,32 @@ bool Check(TForm1& form, Fault& fault)
                                           std::to_string(form.ScrollBar2.Position()) +
                                           ", the view scrolls by " +
                                           std::to_string(form.scrollCol));
+    // Edits cut and join UTF-8 text only between characters.
+    const Encoding encoding = form.document.encoding;
+    if (encoding == Encoding::Utf8) {
+        for (const StringOfNode* line : allLines) {
+            if (!IsValidUtf8(line->text))
+                return fail("utf-8", "a line is no valid UTF-8: " + line->text.str());
+        }
+    }
+    const int cell = form.scrollCol + form.cursorCol - TextColumn(*form.curNode);
+    if (cell > 0 && CharacterStartCell(encoding, form.curLine->text, cell) != cell)
+        return fail("inside a character", "the cursor stands inside a wide character");
+    // A match shown is the last searched text, on a line of the tree, between characters:
+    // every edit ends it. With or without its case and whole words, it matches case folded.
+    if (form.foundLength > 0) {
+        if (allLines.count(form.foundPos.line) == 0)
+            return fail("found match", "the match shown is on a line that is gone");
+        const std::string_view line = form.foundPos.line->text;
+        std::string pattern;
+        const auto at = static_cast<std::size_t>(form.foundAt);
+        if (!TextFromUtf8(encoding, form.lastSearch, pattern) ||
+            MatchLength(encoding, line, at, pattern, {}) !=
+                static_cast<std::size_t>(form.foundLength))
+            return fail("found match", "the match shown at byte " + std::to_string(at) +
+                                           " of \"" + std::string(line) + "\" is no \"" +
+                                           form.lastSearch + "\"");
+    }
     return CheckLineNumber(form, fault);
 }
 
@@ -654,13 +729,18 @@ std::string Content(const Node& root)
     return content;
 }
 
+bool Types(const Step& step)
+{
+    return step.action == Action::Type || step.action == Action::TypeCharacter;
+}
+
 // Whether the step may change the document's text: typing, the three editing keys, Undo and
 // Redo.
 bool Edits(const Step& step)
 {
-    return step.action == Action::Type || step.action == Action::Undo ||
-           step.action == Action::Redo || step.action == Action::Cut ||
-           step.action == Action::Paste || step.action == Action::DeleteBlocks ||
+    return Types(step) || step.action == Action::Undo || step.action == Action::Redo ||
+           step.action == Action::Cut || step.action == Action::Paste ||
+           step.action == Action::DeleteBlocks ||
            (step.action == Action::Key &&
             (step.a == VK_RETURN || step.a == VK_DELETE || step.a == VK_BACK));
 }
@@ -684,17 +764,41 @@ std::string Snapshot(const Node& root, bool trimmed)
 // The document's characters in text order, leaving out blanks and the characters that the
 // analysis may take away or add by itself: braces (they become the tree), semicolons (the
 // one after a closing brace) and the "*/" that closes a comment left open.
-std::string Essence(const Node& root)
+std::u32string Essence(const Node& root, Encoding encoding)
 {
-    std::string essence;
-    ForEachLine(root, [&essence](const Node&, const StringOfNode& line) {
-        for (char c : line.text) {
-            if (!IsBlank(c) && c != '{' && c != '}' && c != ';' && c != '*' && c != '/')
+    std::u32string essence;
+    ForEachLine(root, [&](const Node&, const StringOfNode& line) {
+        const std::string_view text = line.text;
+        for (size_t at = 0; at < text.size();) {
+            const Character character = CharacterAt(encoding, text, at);
+            const char32_t c = character.code;
+            const bool blank = IsBlank(text[at]);
+            at += static_cast<size_t>(character.bytes);
+            if (!blank && c != '{' && c != '}' && c != ';' && c != '*' && c != '/')
                 essence += c;
         }
     });
     return essence;
 }
+
+// The bytes that typing the step's character puts into the document; empty when the
+// document refuses it.
+std::string TypedBytes(const TForm1& form, const Step& step)
+{
+    std::string bytes;
+    const Encoding encoding = form.document.encoding;
+    if (step.action == Action::TypeCharacter) {
+        AppendCharacter(encoding, static_cast<char32_t>(step.a), bytes);
+    } else if (encoding == Encoding::Windows1251) {
+        bytes += static_cast<char>(step.a);
+    } else {
+        const char32_t code = UnicodeFrom1251(static_cast<unsigned char>(step.a));
+        if (code != 0 || step.a == 0)
+            AppendCharacter(encoding, code, bytes);
+    }
+    return bytes;
+}
+
 
 // An edit changes at most the one character it types or deletes: Enter changes none,
 // Delete and Backspace take one away, typing adds one and in Overwrite mode replaces one.
@@ -713,20 +817,23 @@ public:
                 return;
         }
         watched = true;
-        if (step.action == Action::Type) {
-            added = 1;
-            removed = form.insertMode == 0 ? 1 : 0;
+        encoding = form.document.encoding;
+        if (Types(step)) {
+            // A character the document refuses changes nothing.
+            const bool typed = !TypedBytes(form, step).empty();
+            added = typed ? 1 : 0;
+            removed = typed && form.insertMode == 0 ? 1 : 0;
         } else if (step.a != VK_RETURN) {
             removed = 1;
         }
-        before = Essence(form.document.root);
+        before = Essence(form.document.root, encoding);
     }
 
     bool Check(const TForm1& form, Fault& fault) const
     {
         if (!watched)
             return true;
-        const std::string after = Essence(form.document.root);
+        const std::u32string after = Essence(form.document.root, encoding);
         size_t prefix = 0;
         while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix])
             ++prefix;
@@ -736,9 +843,15 @@ public:
             ++suffix;
         if (before.size() - prefix - suffix <= removed && after.size() - prefix - suffix <= added)
             return true;
+        const auto shown = [](const std::u32string& text) {
+            std::string out;
+            for (char32_t c : text)
+                AppendCharacter(Encoding::Utf8, c, out);
+            return out;
+        };
         fault = {"text lost", "the edit changed more of the text than its own character: \"" +
-                                  before.substr(prefix, 40) + "\" became \"" +
-                                  after.substr(prefix, 40) + "\""};
+                                  shown(before.substr(prefix, 40)) + "\" became \"" +
+                                  shown(after.substr(prefix, 40)) + "\""};
         return false;
     }
 
@@ -746,7 +859,8 @@ private:
     bool watched = false;
     size_t added = 0;
     size_t removed = 0;
-    std::string before;
+    Encoding encoding = Encoding::Utf8;
+    std::u32string before;
 };
 
 // Typing keeps the cursor right behind the character it typed, wherever the re-analysis
@@ -757,12 +871,13 @@ class TypedCharacter {
 public:
     TypedCharacter(const TForm1& form, const Step& step)
     {
-        const char c = static_cast<char>(step.a);
-        watched = step.action == Action::Type && form.mouseHeld == 0 && !IsBlank(c) &&
-                  c != '{' && c != '}' &&
+        if (!Types(step))
+            return;
+        typed = TypedBytes(form, step);
+        const char c = typed.empty() ? ' ' : typed.front();
+        watched = form.mouseHeld == 0 && !IsBlank(c) && c != '{' && c != '}' &&
                   form.scrollCol + form.cursorCol >= TextColumn(*form.curNode) &&
                   form.curLine->text.find('\t') == Text::npos;
-        typed = c;
     }
 
     bool Check(const TForm1& form, Fault& fault) const
@@ -770,9 +885,10 @@ public:
         if (!watched)
             return true;
         const int k = form.scrollCol + form.cursorCol - TextColumn(*form.curNode);
-        const LineText& text = form.curLine->text;
-        if (k >= 1 && k <= static_cast<int>(text.size()) &&
-            text[static_cast<size_t>(k - 1)] == typed)
+        const std::string_view text = form.curLine->text;
+        const size_t at = ByteOfCell(form.document.encoding, text, k);
+        if (k >= 1 && at <= text.size() && at >= typed.size() &&
+            text.substr(at - typed.size(), typed.size()) == typed)
             return true;
         // A brace behind the cursor, hidden until now in a literal or a comment, has opened
         // a body: the cursor stands at its start.
@@ -784,7 +900,7 @@ public:
 
 private:
     bool watched = false;
-    char typed = 0;
+    std::string typed;
 };
 
 const char* StartName(Start start)
@@ -1148,6 +1264,14 @@ std::string Describe(const Step& step)
         return "Edit > Delete";
     case Action::Clipboard:
         return "clipboard holds " + Quoted(pieces[static_cast<size_t>(step.a) % std::size(pieces)]);
+    case Action::TypeCharacter: {
+        std::string shown;
+        AppendCharacter(Encoding::Utf8, static_cast<char32_t>(step.a), shown);
+        char code[16];
+        std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(step.a));
+        return "type " + std::string(code) + " \"" + shown + "\"" +
+               (step.b == 1 ? " (the character alone, no key)" : "");
+    }
     case Action::Find:
         return std::string(step.b & 1 ? "find previous " : "find next ") +
                Quoted(searched[step.a]) + (step.b & 2 ? ", match case" : "") +

@@ -16,8 +16,8 @@
 namespace quillet::testing {
 
 enum class Action : std::uint8_t {
-    Type,           // the byte `a` typed: its key, then FormKeyPress; FormKeyPress alone when
-                    // `b` is 1, as an input method may deliver a character
+    Type,           // the Windows-1251 byte `a` typed: its key, then FormKeyPress;
+                    // FormKeyPress alone when `b` is 1, as an input method may deliver it
     Key,            // FormKeyDown with the virtual-key code `a`
     Click,          // left press and release on view row `a`, view column `b`
     MarkerClick,    // left press and release on the box of the block on view row `a`
@@ -39,6 +39,8 @@ enum class Action : std::uint8_t {
     Paste,          // Edit > Paste
     DeleteBlocks,   // Edit > Delete
     Clipboard,      // another program puts piece `a` of source text on the clipboard
+    TypeCharacter,  // the character of code `a` typed: a key, then FormKeyPressUnicode;
+                    // FormKeyPressUnicode alone when `b` is 1, as an input method commits it
     Find,           // Find Next (`b` bit 0 clear) or Previous of word `a` of a list; `b` bit 1
                     // Match case, bit 2 Whole word
     GoToLine,       // Go to line `a`

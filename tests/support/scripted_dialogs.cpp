@@ -1,29 +1,8 @@
 #include "support/scripted_dialogs.h"
 
-#include "platform/cp1251.h"
-
 #include <gtest/gtest.h>
 
 namespace quillet::testing {
-
-std::string Utf8From1251(const std::string& text)
-{
-    std::string result;
-    for (char byte : text) {
-        const char32_t c = UnicodeFrom1251(static_cast<unsigned char>(byte));
-        if (c < 0x80) {
-            result += static_cast<char>(c);
-        } else if (c < 0x800) {
-            result += static_cast<char>(0xC0 | c >> 6);
-            result += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            result += static_cast<char>(0xE0 | c >> 12);
-            result += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            result += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return result;
-}
 
 ScriptedDialogs::ScriptedDialogs() : previous(InstallDialogs(this)) {}
 
@@ -60,8 +39,7 @@ void ScriptedDialogs::CancelInput()
 bool ScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt,
                                  std::string& value)
 {
-    asked.push_back("InputQuery " + Utf8From1251(caption) + ": " + Utf8From1251(prompt) + " [" +
-                    Utf8From1251(value) + "]");
+    asked.push_back("InputQuery " + caption + ": " + prompt + " [" + value + "]");
     if (answers.empty() || !answers.front().isInput) {
         ADD_FAILURE() << "no scripted text for: " << asked.back();
         return false;
@@ -92,7 +70,7 @@ int ScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
     entry += "]";
     if (helpContext != 0)
         entry += " help " + std::to_string(helpContext);
-    asked.push_back(entry + ": " + Utf8From1251(text));
+    asked.push_back(entry + ": " + text);
     if (answers.empty() || answers.front().isFile || answers.front().isInput) {
         ADD_FAILURE() << "no scripted answer for: " << asked.back();
         return mrCancel;
@@ -104,12 +82,12 @@ int ScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
 
 void ScriptedDialogs::ShowMessage(const std::string& text)
 {
-    asked.push_back("ShowMessage: " + Utf8From1251(text));
+    asked.push_back("ShowMessage: " + text);
 }
 
 bool ScriptedDialogs::ExecuteFile(TFileDialog& dialog, const char* kind)
 {
-    asked.push_back(std::string(kind) + ": " + Utf8From1251(dialog.Filter));
+    asked.push_back(std::string(kind) + ": " + dialog.Filter);
     lastFilter = dialog.Filter;
     lastFilterIndex = dialog.FilterIndex;
     if (answers.empty() || !answers.front().isFile) {

@@ -24,7 +24,7 @@ public:
     void ChooseFile(const std::string& path);
     // The next file dialog is cancelled.
     void CancelFile();
-    // The next question for a line of text is answered with `text` (Windows-1251).
+    // The next question for a line of text is answered with `text` (UTF-8).
     void Enter(const std::string& text);
     // The next question for a line of text is cancelled.
     void CancelInput();
@@ -60,8 +60,5 @@ private:
     std::deque<Reply> answers;
     Dialogs* previous;
 };
-
-// Windows-1251 text as UTF-8, for readable expectations.
-std::string Utf8From1251(const std::string& text);
 
 }  // namespace quillet::testing

@@ -1,5 +1,4 @@
 #include "platform/canvas.h"
-#include "platform/cp1251.h"
 
 #include <gtest/gtest.h>
 
@@ -138,30 +137,42 @@ TEST(Canvas, FillRectAndFrameRectExcludeRightAndBottom)
     EXPECT_TRUE(Marked(empty).empty());
 }
 
-TEST(Canvas, TextOutFillsEachCellWithTheBrushAndStaysInside)
+// Every character, drawn on a grey page, touches exactly its own cells, all of them.
+void ExpectOwnCells(TCanvas& canvas, char32_t code, int cells)
 {
-    // Every character, drawn on a grey page, touches exactly its own 8 x 16 cell.
-    TCanvas canvas(40, 40);
-    for (int byte = 0; byte < 256; ++byte) {
-        canvas.Brush.Color = clGray;
-        canvas.FillRect(Rect(0, 0, 40, 40));
-        canvas.Brush.Color = RGB(255, 255, 0);
-        canvas.TextOut(10, 7, std::string(1, static_cast<char>(byte)));
-        bool backgroundSeen = false;
-        for (int y = 0; y < 40; ++y) {
-            for (int x = 0; x < 40; ++x) {
-                bool inCell = x >= 10 && x < 18 && y >= 7 && y < 23;
-                TColor color = canvas.Pixels(x, y);
-                if (!inCell)
-                    ASSERT_EQ(color, clGray) << "byte " << byte << " at " << x << "," << y;
-                else
-                    ASSERT_NE(color, clGray) << "byte " << byte << " at " << x << "," << y;
-                backgroundSeen = backgroundSeen || color == RGB(255, 255, 0);
-            }
+    canvas.Brush.Color = clGray;
+    canvas.FillRect(Rect(0, 0, 40, 40));
+    canvas.Brush.Color = RGB(255, 255, 0);
+    canvas.DrawCharacter(10, 7, code, cells);
+    bool backgroundSeen = false;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            bool inCell = x >= 10 && x < 10 + 8 * cells && y >= 7 && y < 23;
+            TColor color = canvas.Pixels(x, y);
+            if (!inCell)
+                ASSERT_EQ(color, clGray) << "code " << int(code) << " at " << x << "," << y;
+            else
+                ASSERT_NE(color, clGray) << "code " << int(code) << " at " << x << "," << y;
+            backgroundSeen = backgroundSeen || color == RGB(255, 255, 0);
         }
-        EXPECT_TRUE(backgroundSeen) << byte;
-        EXPECT_EQ(canvas.PenPos(), (TPoint{18, 7}));
     }
+    EXPECT_TRUE(backgroundSeen) << int(code);
+    EXPECT_EQ(canvas.PenPos(), (TPoint{10 + 8 * cells, 7}));
+}
+
+TEST(Canvas, CharactersFillTheirCellsWithTheBrushAndStayInside)
+{
+    TCanvas canvas(40, 40);
+    for (char32_t code = 0; code < 0x500; ++code)
+        ExpectOwnCells(canvas, code, 1);
+    // Wide characters, a combining mark, a character of the astral planes, one that no font
+    // has (a private use character), and what a byte with no character shows.
+    const std::pair<char32_t, int> others[] = {
+        {0x4E2D, 2}, {0xFF21, 2}, {0x1F600, 2}, {0x0301, 1}, {0x1D11E, 1}, {0xE000, 1},
+        {0xFFFD, 1}, {0x2014, 1}, {0x25CC, 1},
+    };
+    for (const auto& [code, cells] : others)
+        ExpectOwnCells(canvas, code, cells);
 }
 
 int InkPixels(TCanvas& canvas, const std::string& text)
@@ -177,31 +188,65 @@ int InkPixels(TCanvas& canvas, const std::string& text)
     return ink;
 }
 
-TEST(Canvas, TextShowsGlyphsAndUpperBytesAsWindows1251Letters)
+std::vector<TColor> Picture(const TCanvas& canvas)
+{
+    std::vector<TColor> pixels;
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            pixels.push_back(canvas.Pixels(x, y));
+    return pixels;
+}
+
+TEST(Canvas, TextIsUtf8AndShowsGlyphs)
 {
     TCanvas canvas(8, 16);
     EXPECT_EQ(InkPixels(canvas, " "), 0);
     EXPECT_GT(InkPixels(canvas, "M"), 10);
-    // Cyrillic capital A (0xC0) and Latin A share one outline in this font.
+    // Cyrillic capital A and Latin A share one outline in this font.
     const int latin = InkPixels(canvas, "A");
-    std::vector<TColor> latinPixels;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x)
-            latinPixels.push_back(canvas.Pixels(x, y));
-    EXPECT_EQ(InkPixels(canvas, "\xC0"), latin);
-    std::vector<TColor> cyrillicPixels;
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8; ++x)
-            cyrillicPixels.push_back(canvas.Pixels(x, y));
-    EXPECT_EQ(cyrillicPixels, latinPixels);
-    // Zhe (0xC6) has no Latin twin, and must not come out blank.
-    EXPECT_GT(InkPixels(canvas, "\xC6"), 10);
+    const std::vector<TColor> latinPixels = Picture(canvas);
+    EXPECT_EQ(InkPixels(canvas, "\u0410"), latin);
+    EXPECT_EQ(Picture(canvas), latinPixels);
+    // Zhe has no Latin twin, and must not come out blank; nor must Greek, nor a dash.
+    for (const char* text : {"\u0416", "\u03A9", "\u2014", "\u00B5"})
+        EXPECT_GT(InkPixels(canvas, text), 5) << text;
+}
+
+TEST(Canvas, CharactersTheFontLacksComeFromFallbackFontsOrShowABox)
+{
+    // A CJK character in its two cells: ink in both halves.
+    TCanvas wide(16, 16);
+    wide.DrawCharacter(0, 0, 0x4E2D, 2);
+    int left = 0;
+    int right = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            if (wide.Pixels(x, y) != clWhite)
+                ++(x < 8 ? left : right);
+        }
+    }
+    EXPECT_GT(left, 5);
+    EXPECT_GT(right, 5);
+
+    // A private use character no font has is a box, as a control character is, and as the
+    // characters are that have no picture and that source code had better show (a
+    // zero-width space, a mark that turns the direction of the text).
+    TCanvas canvas(8, 16);
+    canvas.DrawCharacter(0, 0, 0x10FFFD);
+    const std::vector<TColor> missing = Picture(canvas);
+    EXPECT_GT(InkPixels(canvas, "\u0001"), 10);
+    EXPECT_EQ(Picture(canvas), missing);
+    for (char32_t code : {0x200B, 0x202E, 0xFEFF}) {
+        canvas.DrawCharacter(0, 0, code);
+        EXPECT_EQ(Picture(canvas), missing) << int(code);
+    }
 }
 
 TEST(Canvas, TextCellsFollowEachOtherAtTheFontsAdvance)
 {
     TCanvas canvas(40, 20);
     EXPECT_EQ(canvas.TextWidth("abc"), 24);
+    EXPECT_EQ(canvas.TextWidth("\u0436\u00B5"), 16);  // two characters of two bytes each
     canvas.Brush.Color = clBlack;
     canvas.TextOut(-4, 2, "   ");  // blanks show the cells: the first half off the bitmap
     EXPECT_EQ(canvas.Pixels(0, 2), clBlack);
@@ -242,26 +287,6 @@ TEST(Canvas, ReportsWhatEachOperationChanged)
     canvas.FillRect(Rect(-5, 2, 6, 8));
     canvas.Pixels(30, 4) = clBlack;
     EXPECT_EQ(changes, (std::vector<TRect>{Rect(3, 4, 4, 5), Rect(0, 2, 6, 8)}));
-}
-
-TEST(Windows1251, MapsTheUpperHalfBothWays)
-{
-    const std::pair<unsigned char, char32_t> cases[] = {
-        {'A', U'A'},    {0xC0, 0x0410}, {0xFF, 0x044F}, {0xA8, 0x0401}, {0xB8, 0x0451},
-        {0xB9, 0x2116}, {0x88, 0x20AC}, {0x96, 0x2013}, {0xA0, 0x00A0}, {0x98, 0},
-    };
-    for (const auto& [byte, character] : cases)
-        EXPECT_EQ(UnicodeFrom1251(byte), character) << int(byte);
-    for (int byte = 0; byte < 256; ++byte) {
-        char32_t character = UnicodeFrom1251(static_cast<unsigned char>(byte));
-        if (byte != 0 && character == 0)
-            continue;
-        unsigned char back = 0;
-        ASSERT_TRUE(Cp1251FromUnicode(character, back)) << byte;
-        EXPECT_EQ(back, byte);
-    }
-    unsigned char none = 0;
-    EXPECT_FALSE(Cp1251FromUnicode(0x4E2D, none));  // a Chinese character
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 #include "view/form1.h"
 #include "view_fixture.h"
 
+#include "model/encoding.h"
 #include "model/tree_check.h"
 #include "support/tree_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quillet {
 namespace {
@@ -291,6 +293,49 @@ TEST_F(DrawViewTest, DrawsTheBottomOfAVeryDeepChain)
               IndexColor(node->parent->colorIndex));
     EXPECT_EQ(form.Image1.Canvas.Pixels(connectorX + 5 - 16, 33 + 9),
               IndexColor(node->parent->parent->colorIndex));
+}
+
+// The pixels of view row `viewRow`, cells `first` to `first + count - 1`.
+std::vector<TColor> Cells(const TForm1& form, int viewRow, int first, int count)
+{
+    std::vector<TColor> pixels;
+    const int top = 33 + (viewRow - 1) * 18;
+    for (int y = top; y < top + 18; ++y)
+        for (int x = 2 + 8 * first; x < 2 + 8 * (first + count); ++x)
+            pixels.push_back(form.Image1.Canvas.Pixels(x, y));
+    return pixels;
+}
+
+TEST_F(DrawViewTest, ACharacterOfManyBytesTakesItsCellsAndTheNextStartsAfterThem)
+{
+    // Row 1: a wide character, then x. Row 2: three blanks, then x. Row 3: a pound sign (2
+    // bytes), a clef (4 bytes), then x. Row 4: one blank and a clef.
+    Load("Plain leaf \"\u4E2Dx\"\nPlain leaf \"  x\"\nPlain leaf \"\u00A3\U0001D11Ex\"\n"
+         "Plain leaf \" \U0001D11E\"\n");
+    ASSERT_EQ(form.document.encoding, Encoding::Utf8);
+    // The x stands in cell 2 of rows 1 to 3, drawn alike.
+    EXPECT_EQ(Cells(form, 1, 2, 1), Cells(form, 2, 2, 1));
+    EXPECT_EQ(Cells(form, 3, 2, 1), Cells(form, 2, 2, 1));
+    // The wide character has ink in both of its cells; the clef is the same in either place.
+    EXPECT_NE(Cells(form, 1, 0, 1), Cells(form, 2, 0, 1));
+    EXPECT_NE(Cells(form, 1, 1, 1), Cells(form, 2, 1, 1));
+    EXPECT_EQ(Cells(form, 3, 1, 1), Cells(form, 4, 1, 1));
+    // Nothing right of the x.
+    EXPECT_EQ(Cells(form, 1, 3, 4), Cells(form, 2, 3, 4));
+    EXPECT_EQ(form.penX, 2 + 8 * 2);  // after the last row's text: two cells
+}
+
+TEST_F(DrawViewTest, AWindows1251DocumentDrawsEachByteAsItsCharacter)
+{
+    // The same letter, Zhe, as one Windows-1251 byte and as two bytes of UTF-8.
+    Load("Plain leaf \"\xC6x\"\n");
+    form.document.encoding = Encoding::Windows1251;
+    form.DrawView();
+    const std::vector<TColor> cp1251 = Cells(form, 1, 0, 2);
+    Load("Plain leaf \"\u0416x\"\n");
+    form.document.encoding = Encoding::Utf8;
+    form.DrawView();
+    EXPECT_EQ(Cells(form, 1, 0, 2), cp1251);
 }
 
 }  // namespace

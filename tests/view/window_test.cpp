@@ -2,7 +2,6 @@
 // sees them through its own classes.
 
 #include "platform/control.h"
-#include "platform/cp1251.h"
 #include "platform/dialogs.h"
 #include "platform/form.h"
 #include "platform/form_window.h"
@@ -15,6 +14,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -57,9 +57,9 @@ public:
     {
         events.push_back("KeyDown " + std::to_string(key) + Shift(shift));
     }
-    void FormKeyPress(char& key) override
+    void FormKeyPressUnicode(char32_t character) override
     {
-        events.push_back("KeyPress " + std::to_string(static_cast<unsigned char>(key)));
+        events.push_back("KeyPress " + std::to_string(character));
     }
     void FormMouseDown(TMouseButton button, TShiftState shift, int x, int y) override
     {
@@ -178,7 +178,7 @@ struct KeyCase {
     std::vector<std::string> events;
 };
 
-TEST(Window, KeysArriveAsVirtualKeyCodesAndTypedCharactersAsWindows1251Bytes)
+TEST(Window, KeysArriveAsVirtualKeyCodesAndTypedCharactersAsUnicode)
 {
     const KeyCase cases[] = {
         {"up", Qt::Key_Up, Qt::NoModifier, "", {"KeyDown 38"}},
@@ -205,11 +205,15 @@ TEST(Window, KeysArriveAsVirtualKeyCodesAndTypedCharactersAsWindows1251Bytes)
          {"KeyDown 219 Shift", "KeyPress 123"}},
         {"semicolon", Qt::Key_Semicolon, Qt::NoModifier, ";", {"KeyDown 186", "KeyPress 59"}},
         {"cyrillic", 0x0416, Qt::NoModifier, QString(QChar(0x0436)),
-         {"KeyDown 255", "KeyPress 230"}},
+         {"KeyDown 255", "KeyPress 1078"}},
         {"numero sign", Qt::Key_3, Qt::ShiftModifier, QString(QChar(0x2116)),
-         {"KeyDown 51 Shift", "KeyPress 185"}},
-        {"no byte for it", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x4E2D)),
-         {"KeyDown 255"}},
+         {"KeyDown 51 Shift", "KeyPress 8470"}},
+        {"chinese", Qt::Key_unknown, Qt::NoModifier, QString(QChar(0x4E2D)),
+         {"KeyDown 255", "KeyPress 20013"}},
+        {"beyond the basic plane", Qt::Key_unknown, Qt::NoModifier,
+         QString::fromUtf8("\xF0\x9F\x98\x80"), {"KeyDown 255", "KeyPress 128512"}},
+        {"two characters of one key", Qt::Key_unknown, Qt::NoModifier,
+         QString::fromUtf8("e\xCC\x81"), {"KeyDown 255", "KeyPress 101", "KeyPress 769"}},
         {"function key", Qt::Key_F5, Qt::NoModifier, "", {"KeyDown 116"}},
         {"shift alone", Qt::Key_Shift, Qt::NoModifier, "", {"KeyDown 16 Shift"}},
     };
@@ -290,7 +294,7 @@ TEST(Window, AHandlerThatThrowsIsReportedAndCloseQueryThatThrowsKeepsTheWindowOp
 {
     struct ThrowingForm : TForm {
         void FormCloseQuery(bool&) override { throw std::runtime_error("disk on fire"); }
-        void FormKeyPress(char&) override { throw std::runtime_error("no such key"); }
+        void FormKeyPressUnicode(char32_t) override { throw std::runtime_error("no such key"); }
     } form;
     testing::ScriptedDialogs dialogs;
     form.Show();
@@ -302,12 +306,29 @@ TEST(Window, AHandlerThatThrowsIsReportedAndCloseQueryThatThrowsKeepsTheWindowOp
     form.Hide();
 }
 
-TEST(Window, CaptionIsWindows1251)
+TEST(Window, CaptionIsUtf8)
 {
     RecordingForm form;
-    form.SetCaption("\xD4\xE0\xE9\xEB.cpp");
-    EXPECT_EQ(form.Window().windowTitle(), QString::fromUtf8("Файл.cpp"));
-    EXPECT_EQ(form.Caption(), "\xD4\xE0\xE9\xEB.cpp");
+    form.SetCaption("Файл-中.cpp");
+    EXPECT_EQ(form.Window().windowTitle(), QString::fromUtf8("Файл-中.cpp"));
+    EXPECT_EQ(form.Caption(), "Файл-中.cpp");
+}
+
+TEST(Window, AnInputMethodsCommittedTextIsTyped)
+{
+    RecordingForm form;
+    QWidget* client = form.Client();
+    EXPECT_TRUE(client->testAttribute(Qt::WA_InputMethodEnabled));
+    EXPECT_TRUE(client->inputMethodQuery(Qt::ImEnabled).toBool());
+    // What is still being composed is not typed; what is committed is, character by
+    // character.
+    QInputMethodEvent composing(QString::fromUtf8("ni"), {});
+    QCoreApplication::sendEvent(client, &composing);
+    EXPECT_TRUE(form.events.empty());
+    QInputMethodEvent committed;
+    committed.setCommitString(QString::fromUtf8("\xE4\xBD\xA0\xE5\xA5\xBD"));
+    QCoreApplication::sendEvent(client, &committed);
+    EXPECT_EQ(form.events, (std::vector<std::string>{"KeyPress 20320", "KeyPress 22909"}));
 }
 
 TEST(Window, PaintShowsTheCanvasAfterFormPaint)
@@ -407,7 +428,7 @@ TEST(StatusBar, ShowsItsPanelsAlongTheBottomOfTheClientArea)
     bar.SetParent(&form);
     EXPECT_EQ(bar.Top(), 279);
     EXPECT_EQ(bar.Width(), 700);
-    bar.Panels(0).SetText("Node: \xEF\xF0\xE8\xEC\xE5\xF0 <b>");
+    bar.Panels(0).SetText("Node: пример <b>");
     const QList<QLabel*> labels = bar.Peer()->widget->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 3);
     EXPECT_EQ(labels[0]->text(), QString::fromUtf8("Node: пример <b>"));
@@ -422,6 +443,13 @@ TEST(StatusBar, ShowsItsPanelsAlongTheBottomOfTheClientArea)
     form.SetClientSize(500, 250);
     EXPECT_EQ(bar.Top(), 229);
     EXPECT_EQ(bar.Peer()->widget->geometry(), QRect(0, 229, 500, 21));
+    // Too narrow for its panels, the bar takes the shortfall from the first one, so that the
+    // last stays in view; down to a third of the first one's width.
+    form.SetClientSize(400, 250);
+    EXPECT_EQ(labels[1]->x(), 230);
+    EXPECT_EQ(labels[2]->x(), 320);
+    form.SetClientSize(200, 250);
+    EXPECT_EQ(labels[1]->x(), 100);
 }
 
 TEST(Label, ShowsItsCaptionWhereItIsPlaced)
@@ -548,29 +576,6 @@ TEST(Dialogs, FileDialogsListTheFiltersChoicesWithAllFilesMatchingEveryName)
                                         "All Files (*)"}));
     EXPECT_EQ(FileDialogChoices("Sources|*.c;*.cpp"),
               (std::vector<std::string>{"Sources (*.c *.cpp)"}));
-}
-
-struct Utf8Case {
-    const char* name;
-    std::string utf8;
-    std::string cp1251;
-};
-
-TEST(Cp1251, TakesUtf8TextKeepingBytesThatAreNotUtf8)
-{
-    const Utf8Case cases[] = {
-        {"ascii", "main.cpp", "main.cpp"},
-        {"cyrillic", "файл.cpp", "\xF4\xE0\xE9\xEB.cpp"},
-        {"numero sign", "\xE2\x84\x96" "1", "\xB9" "1"},
-        {"no byte for it", "\xE4\xB8\xAD.c", "?.c"},
-        {"already Windows-1251", "\xF4\xE0\xE9\xEB", "\xF4\xE0\xE9\xEB"},
-        {"overlong form", "\xC0\xAF", "\xC0\xAF"},
-        {"cut short", "a\xD1", "a\xD1"},
-    };
-    for (const Utf8Case& test : cases) {
-        SCOPED_TRACE(test.name);
-        EXPECT_EQ(Cp1251FromUtf8(test.utf8), test.cp1251);
-    }
 }
 
 }  // namespace
