@@ -164,10 +164,10 @@ Carry CarryAfter(std::string_view text, Carry carry, char& quote)
 constexpr int DeepestIndentedLevel = 32;
 
 // Four blanks for each level below the top.
-std::string Indentation(int depth)
+size_t IndentWidth(int depth)
 {
     depth = std::min(depth, DeepestIndentedLevel);
-    return std::string(static_cast<size_t>(4 * std::max(depth, 0)), ' ');
+    return static_cast<size_t>(4 * std::max(depth, 0));
 }
 
 std::string ErrorText(int error)
@@ -243,7 +243,12 @@ mode_t CurrentUmask()
 
 }  // namespace
 
-Quillet::Quillet() : showMessage(PrintMessage)
+Quillet::~Quillet()
+{
+    delete &root;
+}
+
+Quillet::Quillet() : root(*new Node), showMessage(PrintMessage)
 {
     root.level = 0;
     root.colorIndex = 0;
@@ -330,7 +335,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
     // The blocks are written as if the first were at the top level.
     const int base = first.level;
     auto indentation = [base](const Node& node) {
-        return Indentation(node.level - base);
+        return IndentWidth(node.level - base);
     };
     std::string out;
     // Hands out a full piece; false when the sink stopped the writing.
@@ -353,7 +358,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
         // nothing, so that saving what was loaded gives the same bytes again; unless a final
         // backslash continues into it, when it is a line of its own.
         const bool endsDocument = &node == root.lastSub && node.level == 1 && !hasBody;
-        const std::string indent = indentation(node);
+        const size_t indent = indentation(node);
         Carry carry = Carry::Code;
         char quote = '"';
         int number = 1;
@@ -367,7 +372,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
                 // A line that continues a literal is the literal's text: indenting it would
                 // change the string.
                 if (carry != Carry::Literal)
-                    out += indent;
+                    out.append(indent, ' ');
                 out += line->text;
                 out += lineEnd;
             }
@@ -379,7 +384,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
             carry = CarryAfter(line->text, carry, quote);
         }
         if (hasBody) {
-            out += indent;
+            out.append(indent, ' ');
             out += '{';
             out += lineEnd;
             workNode = node.firstSub;
@@ -400,7 +405,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
             if (!handOut())
                 return false;
             workNode = workNode->parent;
-            out += indentation(*workNode);
+            out.append(indentation(*workNode), ' ');
             out += workNode->ClosesBare() ? "}" : "};";
             out += lineEnd;
         }

@@ -21,12 +21,15 @@ using SourceSink = std::function<bool(std::string_view piece)>;
 // line is the document's display name. The root always has at least one sub-node.
 class Quillet {
 public:
-    Node root;                   // the tree; its sub-nodes are the top-level blocks
+    // The tree; its sub-nodes are the top-level blocks. It lives where blocks live, so that
+    // links to it are as small as any (tree_memory.h).
+    Node& root;
     Node* workNode = nullptr;    // the loader's block and the writer's walking position
     bool crLfLineEnds = false;   // the file's first line end was CR LF; lines are written so
     MessageFunction showMessage; // how the document reports a file that fails it
 
     Quillet();
+    ~Quillet();
     Quillet(const Quillet&) = delete;
     Quillet& operator=(const Quillet&) = delete;
 

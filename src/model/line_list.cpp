@@ -375,7 +375,7 @@ void StringsOfNode::MoveRange(StringOfNode& from, StringOfNode& to, int moved,
         before->next = behind;
         behind->prev = before;
     }
-    current = before != nullptr ? before : first;
+    current = before != nullptr ? before : first.get();
     count -= moved;
     // Into the destination.
     if (after == nullptr) {

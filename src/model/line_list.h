@@ -10,14 +10,14 @@ class Node;
 // `current`; every operation leaves `current` at a defined line.
 class StringsOfNode {
 public:
-    int count;              // number of lines, 1 or more
-    StringOfNode* first;    // the first line; its prev is itself
-    StringOfNode* last;     // the last line; its next is itself
-    StringOfNode* current;  // where the next insertion or deletion happens; one of our lines
+    int count;                  // number of lines, 1 or more
+    Ref<StringOfNode> first;    // the first line; its prev is itself
+    Ref<StringOfNode> last;     // the last line; its next is itself
+    Ref<StringOfNode> current;  // where the next insertion or deletion happens; one of ours
 
     // The block that holds this list, or nullptr for a free-standing list. Changes in the
     // number of lines go into the block's cached counts.
-    Node* owner = nullptr;
+    Ref<Node> owner = nullptr;
 
     StringsOfNode();
     ~StringsOfNode();

@@ -73,8 +73,7 @@ void NoteFields(Node& node)
 }
 
 Node::Node()
-    : colorIndex(0),
-      level(0),
+    : level(0),
       count(0),
       prev(this),
       next(this),
@@ -82,6 +81,7 @@ Node::Node()
       firstSub(this),
       lastSub(this),
       curSub(this),
+      colorIndex(0),
       state(StateLeaf),
       kind(KindPlain)
 {
@@ -93,6 +93,7 @@ Node::~Node() noexcept(false)
     ClearSubNodes();
     if (count != 0 || state != StateLeaf || curSub != this || firstSub != this || lastSub != this)
         Fatal("Fatal error \u21161 in destructor of Node");
+    tree_memory::ForgetForeign(this);
 }
 
 void Node::ForgetCounts()

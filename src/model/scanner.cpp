@@ -31,8 +31,7 @@ int Length(const StringOfNode* line)
 // Tabs, trailing blanks and the statement's indentation `indent`.
 void Normalise(StringOfNode& line, int indent)
 {
-    ExpandTabs(line);
-    RemoveLeadingSpaces(line, indent);
+    ExpandTabsAndRemove(line, indent);
 }
 
 bool EndsWithBackslash(const StringOfNode& line)
@@ -175,11 +174,15 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
     scanLine = lines.first;
     scanLineIndex = 1;
     scanOpenBraces = 0;
-    ExpandTabs(*scanLine);
-    if (strayCloseBraces)
+    int indent = 0;
+    if (strayCloseBraces && scanLine->text.find('}') != LineText::npos) {
+        ExpandTabs(*scanLine);
         BlankBracesInLead(scanLine->text);
-    int indent = loadingMode ? LeadingSpaces(*scanLine) : 0;
-    RemoveLeadingSpaces(*scanLine, indent);
+        indent = loadingMode ? LeadingSpaces(*scanLine) : 0;
+        RemoveLeadingSpaces(*scanLine, indent);
+    } else {
+        indent = ExpandTabsAndRemove(*scanLine, loadingMode ? -1 : 0);
+    }
     scanCol = 0;
     int lineClass = ClassifyLine(*scanLine);
 

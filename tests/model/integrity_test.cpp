@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 namespace quillet {
 namespace {
@@ -62,7 +63,8 @@ struct ThreeSubs {
 
 // Breaks `link`, runs `action`, puts the link back and returns the message.
 template <typename T>
-std::string WithBroken(T& link, T broken, const std::function<void()>& action)
+std::string WithBroken(T& link, std::type_identity_t<T> broken,
+                       const std::function<void()>& action)
 {
     T saved = link;
     link = broken;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quillet {
@@ -294,7 +295,7 @@ struct BrokenCase {
 };
 
 template <typename T>
-std::function<void()> Set(T& field, T value)
+std::function<void()> Set(T& field, std::type_identity_t<T> value)
 {
     T saved = field;
     field = value;
