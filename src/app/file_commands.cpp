@@ -48,6 +48,7 @@ bool TForm1::SaveDocument()
     if (!failed) {
         modified = 0;
         history.MarkSaved();
+        documentFile = IdentifyFile(fileName);
     }
     return failed;
 }
@@ -56,6 +57,9 @@ bool TForm1::NewDocument()
 {
     if (AskSaveChanges())
         return true;
+    RememberFolds();
+    documentFile = {};
+    DropFoundMatch();
     viewReady = 0;
     SetCaption(NewDocumentName);
     fileName = Caption();
@@ -90,6 +94,7 @@ bool TForm1::OpenFile(const std::string& path)
 {
     const std::string previousName = fileName;
     const std::string previousCaption = Caption();
+    RememberFolds();
     viewReady = 0;
     fileName = path;
     const std::string name = DisplayName(fileName);
@@ -113,7 +118,10 @@ bool TForm1::OpenFile(const std::string& path)
     modified = 0;
     selectionAnchor = nullptr;
     history.Clear();
+    documentFile = IdentifyFile(fileName);
+    DropFoundMatch();
     ResetView();
+    RecallFolds();
     UpdateEditMenu();
     viewReady = 1;
     DrawView();
@@ -175,6 +183,8 @@ void TForm1::FormCloseQuery(bool& canClose)
 {
     if (AskSaveChanges())
         canClose = false;
+    else
+        RememberFolds();
 }
 
 void TForm1::About1Click()

@@ -157,8 +157,8 @@ TForm1::TForm1()
     Redo1.Enabled = false;
     Edit1.Add(Undo1);
     Edit1.Add(Redo1);
-    SetItem(N6, "-", 0, {});
-    Edit1.Add(N6);
+    SetItem(N8, "-", 0, {});
+    Edit1.Add(N8);
     SetItem(Cut1, "Cut", ShortCut('X', ssCtrl), [this] { Cut1Click(); });
     SetItem(Copy1, "Copy", ShortCut('C', ssCtrl), [this] { Copy1Click(); });
     SetItem(Paste1, "Paste", ShortCut('V', ssCtrl), [this] { Paste1Click(); });
@@ -167,11 +167,44 @@ TForm1::TForm1()
     Paste1.Enabled = false;
     for (TMenuItem* item : {&Cut1, &Copy1, &Paste1, &Delete1})
         Edit1.Add(*item);
+    // The Search and View menus have no "&": Alt with a letter types that letter.
+    SetItem(Search1, "Search", 0, {});
+    SetItem(Find1, "&Find...", ShortCut('F', ssCtrl), [this] { Find1Click(); });
+    SetItem(FindNext1, "Find &Next", ShortCut(VK_F3, 0), [this] { FindNext1Click(); });
+    SetItem(FindPrevious1, "Find &Previous", ShortCut(VK_F3, ssShift),
+            [this] { FindPrevious1Click(); });
+    SetItem(N6, "-", 0, {});
+    SetItem(GoToLine1, "&Go to Line...", ShortCut('G', ssCtrl), [this] { GoToLine1Click(); });
+    for (TMenuItem* item : {&Find1, &FindNext1, &FindPrevious1, &N6, &GoToLine1})
+        Search1.Add(*item);
+    // The keys of the folds are those of the most common editor: Ctrl+Shift+[ and ], and
+    // two-key shortcuts after Ctrl+K. None of them types a character.
+    constexpr std::uint16_t bracketLeft = 219;
+    constexpr std::uint16_t bracketRight = 221;
+    SetItem(View1, "View", 0, {});
+    SetItem(ExpandBlock1, "&Expand Block", ShortCut(bracketRight, ssCtrl | ssShift),
+            [this] { ExpandBlock1Click(); });
+    SetItem(CollapseBlock1, "&Collapse Block", ShortCut(bracketLeft, ssCtrl | ssShift),
+            [this] { CollapseBlock1Click(); });
+    SetItem(ExpandSubtree1, "Expand Block and &Subtree", ShortCut('K', ssCtrl),
+            [this] { ExpandSubtree1Click(); });
+    ExpandSubtree1.SecondShortCut = ShortCut(bracketRight, ssCtrl);
+    SetItem(N7, "-", 0, {});
+    SetItem(ExpandAll1, "Expand &All", ShortCut('K', ssCtrl), [this] { ExpandAll1Click(); });
+    ExpandAll1.SecondShortCut = ShortCut('J', ssCtrl);
+    SetItem(CollapseAll1, "C&ollapse All", ShortCut('K', ssCtrl),
+            [this] { CollapseAll1Click(); });
+    CollapseAll1.SecondShortCut = ShortCut('0', ssCtrl);
+    for (TMenuItem* item :
+         {&ExpandBlock1, &CollapseBlock1, &ExpandSubtree1, &N7, &ExpandAll1, &CollapseAll1})
+        View1.Add(*item);
     SetItem(Help1, "Help", 0, {});
     SetItem(About1, "About . . .", 0, [this] { About1Click(); });
     Help1.Add(About1);
     MainMenu1.Add(File3);
     MainMenu1.Add(Edit1);
+    MainMenu1.Add(Search1);
+    MainMenu1.Add(View1);
     MainMenu1.Add(Help1);
     SetMenu(MainMenu1);
 
@@ -222,6 +255,12 @@ TForm1::TForm1()
 
     Timer1.SetInterval(500);
     Timer1.SetOnTimer([this] { Timer1Timer(); });
+
+    // Laid over the tool bar, so it comes after it.
+    FindBar1.OnFindNext = [this] { FindNext1Click(); };
+    FindBar1.OnFindPrevious = [this] { FindPrevious1Click(); };
+    PlaceFindBar();
+    FindBar1.SetParent(this);
 
     const char* const filter =
         "C++ Files (*.cpp)|*.cpp|C Files (*.c)|*.c|Header Files (*.h)|*.h|"

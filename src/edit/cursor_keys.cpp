@@ -12,6 +12,8 @@ void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
 {
     if (mouseHeld == 1)
         return;
+    // A found match shows until the next key.
+    EndFoundMatch();
     // Shift+Up and Shift+Down move as Up and Down do, and select the blocks passed over; any
     // other key ends the selection, but a modifier pressed on its own does not.
     const bool selecting = (shift & ssShift) != 0 && (key == VK_UP || key == VK_DOWN);
@@ -303,8 +305,9 @@ void TForm1::KeyEnd(int e)
     // Trailing blanks are not part of the text the cursor goes to the end of. Taking them
     // away does not count as a change of the document; the next step takes them with it.
     if (TrimmedRight(curLine->text).size() != curLine->text.size())
-        history.NoteTrim(*curLine);
+        history.NoteTrim(*curNode, *curLine);
     TrimRight(curLine->text);
+    curNode->RefreshFirstLine();
     cursorCol = e + static_cast<int>(curLine->text.size()) - scrollCol;
     if (cursorCol > colCapacity) {
         scrollCol += cursorCol - colCapacity;

@@ -37,11 +37,14 @@ Text From(std::string_view text, int position)
     return Text(text.substr(static_cast<size_t>(position - 1)));
 }
 
-// The length of the line's text after trimming it; an empty text stays as it is.
-int TrimmedLength(StringOfNode& line)
+// The length of the line's text after trimming it; an empty text stays as it is. `line` is
+// one of `node`'s.
+int TrimmedLength(Node& node, StringOfNode& line)
 {
-    if (!line.text.empty())
+    if (!line.text.empty()) {
         TrimRight(line.text);
+        node.RefreshFirstLine();
+    }
     return static_cast<int>(line.text.size());
 }
 
@@ -66,6 +69,7 @@ void TForm1::FormKeyPress(char& key)
 {
     if (mouseHeld == 1)
         return;
+    EndFoundMatch();
     // Backspace and Enter are FormKeyDown's; Escape does nothing.
     if (key == '\b' || key == '\r' || key == 27)
         return;
@@ -76,7 +80,7 @@ void TForm1::FormKeyPress(char& key)
     const int e = TextColumn(*curNode);
     const int k = col - e;
     LineText& text = curLine->text;
-    const int len = TrimmedLength(*curLine);
+    const int len = TrimmedLength(*curNode, *curLine);
     Text left = Head(text, k);
     Text right = From(text, k + 1);
     if (k > len)
@@ -109,7 +113,7 @@ void TForm1::KeyDelete(int col, int e, int /*columnLevel*/)
     StepScope step(*this, EditKind::Delete);
     EditScope scope(*this);
     const int k = col - e;
-    int len = TrimmedLength(*curLine);
+    int len = TrimmedLength(*curNode, *curLine);
     if (col == e && len == 1) {
         // Deleting the only character leaves an empty line, which then goes as well.
         curLine->text.clear();
@@ -173,7 +177,7 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
     }
     StepScope step(*this, EditKind::Backspace);
     const int k = col - e;
-    const int len = TrimmedLength(*curLine);
+    const int len = TrimmedLength(*curNode, *curLine);
     if (col > e + len) {
         // Beyond the end of the text Backspace only steps left.
         step.EditedNothing();
@@ -308,7 +312,7 @@ void TForm1::KeyEnter(int col, int e, int columnLevel)
     modified = 1;
     EditScope scope(*this);
     const int k = col - e;
-    const int len = TrimmedLength(*curLine);
+    const int len = TrimmedLength(*curNode, *curLine);
     StringsOfNode& lines = curNode->strings;
     if (col < e) {
         // In the margin: a new block after the cursor's ancestor of the column's level.

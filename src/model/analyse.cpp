@@ -504,6 +504,8 @@ void Analyse(Node& start)
         // body: the document has no such brace, so it is blanked out as one at the floor is.
         const bool bracesStray = n->count > 0 || n->level <= levelFloor || parent->IsRoot();
         const int result = ScanStatement(n->strings, bracesStray);
+        // The scan normalises the lines it reads; a header's line may have emptied.
+        n->RefreshFirstLine();
         StringOfNode* const line = scanLine;
         const int column = scanCol;
         const int lineIndex = scanLineIndex;
@@ -526,6 +528,7 @@ void Analyse(Node& start)
                             Fatal("Fatal error \u21161 function Analyse");
                         return;
                     }
+                    n->RefreshFirstLine();
                     if (result == ScanBlank || result == ScanLabel ||
                         result == ScanLineComment)
                         return;
@@ -556,6 +559,7 @@ void Analyse(Node& start)
                 TakeStraySemicolon(*parent, before);
                 parent->curSub = n;
             }
+            n->RefreshFirstLine();
             scanCol = 0;
             break;
         }
@@ -577,6 +581,7 @@ void Analyse(Node& start)
                 n->strings.last->text.assign(static_cast<size_t>(scanOpenBraces), '}');
                 n->added = 0;
             }
+            n->RefreshFirstLine();
             return;
         }
 
@@ -598,6 +603,7 @@ void Analyse(Node& start)
             TrimRight(line->text);
             if (line->text.empty() && line != n->strings.first)
                 DeleteLine(n->strings, line);
+            n->RefreshFirstLine();
 
             StringOfNode* first = body->strings.first;
             ExpandTabs(*first);

@@ -158,9 +158,9 @@ void EditHistory::Begin(const CursorPlace& before)
     recording->before = before;
     seen.clear();
     // Trailing blanks taken away since the last step belong to this one.
-    for (auto& [line, old] : trims) {
-        seen.emplace(line, recording->texts.size());
-        recording->texts.emplace_back(line, std::move(old));
+    for (Trim& trim : trims) {
+        seen.emplace(trim.line, recording->texts.size());
+        recording->texts.emplace_back(trim.line, std::move(trim.old));
     }
     trims.clear();
     previousJournal = SetTreeJournal(this);
@@ -358,8 +358,10 @@ bool EditHistory::End(const CursorPlace& after, bool edited, EditKind kind,
     if (!edited || (step->ops.empty() && !fieldsChanged && step->texts.empty())) {
         // A key that edited nothing may still have taken blanks off the end of its line: they
         // belong to the next step, as those that End takes away do.
-        for (auto& [changed, old] : step->texts)
-            trims.emplace_back(changed, std::move(old));
+        for (auto& [changed, old] : step->texts) {
+            Node* const node = changed == step->before.line ? step->before.node : nullptr;
+            trims.push_back({node, changed, std::move(old)});
+        }
         BreakGroup();
         return false;
     }
@@ -402,17 +404,17 @@ void EditHistory::BreakGroup()
         steps[position - 1]->open = false;
 }
 
-void EditHistory::NoteTrim(StringOfNode& line)
+void EditHistory::NoteTrim(Node& node, StringOfNode& line)
 {
     if (recording) {
         KeepText(line, line.text);
         return;
     }
-    for (const auto& [trimmed, old] : trims) {
-        if (trimmed == &line)
+    for (const Trim& trim : trims) {
+        if (trim.line == &line)
             return;
     }
-    trims.emplace_back(&line, line.text);
+    trims.push_back({&node, &line, line.text});
 }
 
 void EditHistory::NoteFold(Node& node)
@@ -428,8 +430,12 @@ void EditHistory::NoteFold(Node& node)
 
 void EditHistory::PutBackTrims()
 {
-    for (auto& [line, old] : trims)
-        line->text = old;
+    for (Trim& trim : trims) {
+        trim.line->text = trim.old;
+        // A line of blanks alone is empty once trimmed: its block may write it again.
+        if (trim.node != nullptr)
+            trim.node->RefreshFirstLine();
+    }
     trims.clear();
 }
 
@@ -467,6 +473,28 @@ void EditHistory::ExchangeFolds(Step& step, bool backwards)
         std::for_each(step.folds.begin(), step.folds.end(), exchange);
 }
 
+void EditHistory::RefreshFirstLines(Step& step)
+{
+    // Lines got their texts back without their blocks hearing of it: the blocks that the step
+    // worked on check whether their first line is written.
+    for (const auto& [node, fields] : step.fields)
+        node->RefreshFirstLine();
+    for (const Op& op : step.ops) {
+        for (Node* node : {op.node, op.parent, op.toParent}) {
+            if (node != nullptr)
+                node->RefreshFirstLine();
+        }
+        for (StringsOfNode* list : {op.list, op.toList}) {
+            if (list != nullptr && list->owner != nullptr)
+                list->owner->RefreshFirstLine();
+        }
+    }
+    for (const CursorPlace* place : {&step.before, &step.after}) {
+        if (place->node != nullptr)
+            place->node->RefreshFirstLine();
+    }
+}
+
 bool EditHistory::Undo(CursorPlace& cursor)
 {
     if (recording || position == 0)
@@ -478,6 +506,7 @@ bool EditHistory::Undo(CursorPlace& cursor)
     for (auto op = step.ops.rbegin(); op != step.ops.rend(); ++op)
         Backward(*op);
     ExchangeValues(step, now);
+    RefreshFirstLines(step);
     step.open = false;
     --position;
     cursor = step.before;
@@ -496,6 +525,7 @@ bool EditHistory::Redo(CursorPlace& cursor)
     for (const Op& op : step.ops)
         Forward(op);
     ExchangeValues(step, now);
+    RefreshFirstLines(step);
     ExchangeFolds(step, false);
     step.open = false;
     ++position;

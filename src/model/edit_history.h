@@ -62,8 +62,8 @@ public:
 
     // The cursor moved, or anything else happened that ends a run of typing.
     void BreakGroup();
-    // Call before taking trailing blanks off `line` outside any step.
-    void NoteTrim(StringOfNode& line);
+    // Call before taking trailing blanks off `line`, one of `node`'s, outside any step.
+    void NoteTrim(Node& node, StringOfNode& line);
     // Call before the state of `node` (expanded or collapsed) changes outside any step.
     void NoteFold(Node& node);
 
@@ -120,6 +120,7 @@ private:
     static std::vector<Fields> CurrentFields(const Step& step);
     void ExchangeValues(Step& step, const std::vector<Fields>& now);
     void ExchangeFolds(Step& step, bool backwards);
+    static void RefreshFirstLines(Step& step);
     bool Joins(const Step& previous, const Step& next) const;
     void Join(Step& previous, Step& next);
     std::size_t Measure(const Step& step) const;
@@ -132,7 +133,12 @@ private:
     long long savePoint = 0;   // the position of the saved state; -1 when it is gone
     std::unique_ptr<Step> recording;
     std::unordered_map<const void*, std::size_t> seen;  // what the recording step kept already
-    std::vector<std::pair<StringOfNode*, LineText>> trims;  // trims waiting for the next step
+    struct Trim {
+        Node* node;  // the line's block, or null where it is not known
+        StringOfNode* line;
+        LineText old;
+    };
+    std::vector<Trim> trims;  // trims waiting for the next step
     std::size_t bytes = 0;
     bool enabled = true;
     std::size_t maximumSteps = 10000;

@@ -43,14 +43,19 @@ StringsOfNode::~StringsOfNode()
         TreeObserver* saved = SetTreeObserver(nullptr);
         ~Silence() { SetTreeObserver(saved); }
     } silence;
+    // The block goes too: its counts no longer matter.
+    owner = nullptr;
     ClearStrings();
     delete first;
 }
 
 void StringsOfNode::CountChanged(int added)
 {
-    if (owner != nullptr)
-        owner->AdjustCounts(added, added);
+    if (owner == nullptr)
+        return;
+    owner->AdjustCounts(added, added);
+    // The first line may be another one now, or emptied.
+    owner->RefreshFirstLine();
 }
 
 void StringsOfNode::AddBeforeString()
@@ -114,6 +119,8 @@ void StringsOfNode::DeleteString()
             current != last)
             Fail(2, "DeleteString");
         current->text.clear();
+        if (owner != nullptr)
+            owner->RefreshFirstLine();
         return;
     }
 
@@ -186,6 +193,8 @@ StringsOfNode& StringsOfNode::operator=(const StringsOfNode& source)
         AddAfterString();
         current->text = copied->text;
     }
+    if (owner != nullptr)
+        owner->RefreshFirstLine();
     return *this;
 }
 

@@ -138,6 +138,15 @@ void Node::AdjustCounts(int rows, int sourceLines)
     ChangeCounts(rows, sourceLines);
 }
 
+void Node::RefreshFirstLine()
+{
+    const bool leftOut = FirstLineLeftOut();
+    if (leftOut == firstLineLeftOut)
+        return;
+    firstLineLeftOut = leftOut;
+    ChangeCounts(0, leftOut ? -1 : 1);
+}
+
 void Node::SetState(std::uint8_t newState)
 {
     if (state == newState)
@@ -283,6 +292,8 @@ void Node::LinkAfter(Node* node)
     curSub = node;
     ++count;
     CountLinked(*node, wasLeaf);
+    if (wasLeaf)
+        RefreshFirstLine();  // a body's empty header line is not written
 }
 
 void Node::LinkBefore(Node* node)
@@ -308,6 +319,8 @@ void Node::LinkBefore(Node* node)
     curSub = node;
     ++count;
     CountLinked(*node, wasLeaf);
+    if (wasLeaf)
+        RefreshFirstLine();  // a body's empty header line is not written
 }
 
 void Node::AddBeforeSubNode()
@@ -397,6 +410,8 @@ Node* Node::UnlinkCurSub()
     curSub = successor;
     --count;
     ChangeCounts(rows, sourceLines);
+    if (count == 0)
+        RefreshFirstLine();  // without a body the header line is written, empty or not
     return x;
 }
 
@@ -614,7 +629,9 @@ void Node::MoveSubNodesTo(Node& destination)
     std::optional<int> rowsLost = 0;
     if (state == StateExpanded)
         rowsLost = rowsCache >= 0 ? std::optional<int>(strings.count - rowsCache) : std::nullopt;
-    int bodySource = sourceLinesCache >= 0 ? sourceLinesCache - strings.count : -1;
+    int bodySource = sourceLinesCache >= 0
+                         ? sourceLinesCache - (strings.count - (firstLineLeftOut ? 1 : 0))
+                         : -1;
     if (bodySource < 0 && destination.sourceLinesCache >= 0) {
         bodySource = 2;
         const Node* counted = firstSub;
@@ -641,12 +658,14 @@ void Node::MoveSubNodesTo(Node& destination)
     destination.state = StateCollapsed;
     destination.colorIndex = destination.ColorIndex();
     destination.ChangeCounts(0, Known(bodySource));
+    destination.RefreshFirstLine();
 
     firstSub = lastSub = curSub = this;
     count = 0;
     state = StateLeaf;
     colorIndex = ColorIndex();
     ChangeCounts(rowsLost, bodySource >= 0 ? std::optional<int>(-bodySource) : std::nullopt);
+    RefreshFirstLine();
     if (treeJournal != nullptr)
         treeJournal->SubNodesMoved(*this, destination);
 }

@@ -67,6 +67,10 @@ public:
     // wrong one.
     int rowsCache = -1;         // rows shown for this subtree (its lines, and expanded subs)
     int sourceLinesCache = -1;  // lines this subtree takes in the written source
+    // The writer leaves out the first line of a body's header when its text is empty (a bare
+    // "{" block): sourceLinesCache counts this node's lines without it while this is set.
+    // RefreshFirstLine keeps it equal to FirstLineLeftOut().
+    bool firstLineLeftOut = false;
 
     Node();
     // Throws only when an installed integrity handler throws.
@@ -122,6 +126,20 @@ public:
 
     // Forgets the cached counts of this node and its ancestors.
     void ForgetCounts();
+
+    // Whether the writer leaves out this node's first line: it has sub-nodes, its first
+    // line's text is empty and it is not the root (which is never written).
+    bool FirstLineLeftOut() const
+    {
+        return count > 0 && strings.first->text.empty() && !IsRoot();
+    }
+
+    // Brings firstLineLeftOut up to date, and the cached source line counts here and above
+    // with it. The tree's own operations call it where they add or remove lines or sub-nodes;
+    // whoever changes a line's text by hand calls it for the line's node afterwards, since
+    // the text of a first line may have turned empty or non-empty. Cheap: a few tests, and a
+    // climb of the ancestors only when the answer changed.
+    void RefreshFirstLine();
 
     // This node's subtree has gained `rows` rows and `sourceLines` source lines (either may be
     // negative): adds them to the known counts here and in the ancestors whose counts hold

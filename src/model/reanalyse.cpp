@@ -120,6 +120,8 @@ void Reanalyse(ViewCursor& view, Node& start)
             TakeBackAddedText(view, *n, textPlace);
         // While editing a closing brace closes nothing by itself.
         const int result = ScanStatement(n->strings, true);
+        // The scan normalises the lines it reads; the edit changed a line's text.
+        n->RefreshFirstLine();
         StringOfNode* const line = scanLine;
         const int column = scanCol;
         const int lineIndex = scanLineIndex;
@@ -156,6 +158,7 @@ void Reanalyse(ViewCursor& view, Node& start)
                 rest->strings.first->text = line->text.Slice(static_cast<size_t>(column));
             else if (rest->strings.count > 1)
                 DeleteFirstLine(rest->strings);
+            rest->RefreshFirstLine();  // it has n's body
             line->text.resize(static_cast<size_t>(column));
             if (view.curLine == line && textPlace > column) {
                 // The cursor stood behind the cut: it goes with its character.
@@ -178,6 +181,7 @@ void Reanalyse(ViewCursor& view, Node& start)
                 break;
             }
             RepairRunOut(*n, result);
+            n->RefreshFirstLine();
             break;
 
         case ScanGroup::OpenBrace: {
@@ -194,6 +198,7 @@ void Reanalyse(ViewCursor& view, Node& start)
             TrimRight(line->text);
             if (!IsLastLine(line))
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, body->strings);
+            n->RefreshFirstLine();
             StringOfNode* first = body->strings.first;
             ExpandTabs(*first);
             Trim(first->text);

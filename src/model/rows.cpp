@@ -70,6 +70,16 @@ int CountRows(Node& top)
     }
 }
 
+namespace {
+
+// The lines of `node` itself that the writer writes: all but a left-out first line.
+int WrittenOwnLines(const Node& node)
+{
+    return node.strings.count - (node.firstLineLeftOut ? 1 : 0);
+}
+
+}  // namespace
+
 int CountSourceLines(Node& top)
 {
     // The same walk as CountRows, but every block with sub-nodes is entered, whatever its
@@ -91,7 +101,7 @@ int CountSourceLines(Node& top)
                 break;
             }
             node = node->parent;
-            int lines = node->strings.count + 2;
+            int lines = WrittenOwnLines(*node) + 2;
             Node* sub = node->firstSub;
             for (int i = 0; i < node->count; ++i) {
                 lines += sub->sourceLinesCache;
@@ -321,16 +331,100 @@ int RowSteps(LinePos from, LinePos to)
 
 int SourceLineNumber(Node& node, const StringOfNode& line)
 {
-    int number = IndexOfLine(node.strings, &line) - 1;
+    const int index = IndexOfLine(node.strings, &line);
+    if (node.IsRoot())
+        return index - 1;
+    // A left-out first line takes the number of the line written in its place.
+    int number = index + 1 - (index > 0 && node.firstLineLeftOut ? 1 : 0);
     for (Node* block = &node; !block->IsRoot(); block = block->parent) {
         Node& parent = *block->parent;
-        SiblingSums sums = SumSiblings(
-            *block, CountSourceLines,
-            [&parent] { return CountSourceLines(parent) - parent.strings.count - 2; });
-        // The brace line after the parent's lines, and the source of the siblings before.
-        number += parent.strings.count + 1 + sums.before;
+        // The root's line and braces are never written.
+        const int header = parent.IsRoot() ? 0 : WrittenOwnLines(parent) + 1;
+        const int frame = parent.IsRoot() ? 3 : WrittenOwnLines(parent) + 2;
+        SiblingSums sums = SumSiblings(*block, CountSourceLines, [&parent, frame] {
+            return CountSourceLines(parent) - frame;
+        });
+        number += header + sums.before;
     }
     return number;
+}
+
+int SourceLineCount(Node& root)
+{
+    return root.count == 0 ? 0 : CountSourceLines(root) - 3;
+}
+
+LinePos SourceLineAt(Node& root, int number)
+{
+    const int total = SourceLineCount(root);
+    if (total < 1)
+        return {};
+    int wanted = std::clamp(number, 1, total);  // 1-based, within the sub-nodes' lines
+    Node* node = &root;
+    for (;;) {
+        const int subLines = node->IsRoot() ? total
+                                            : CountSourceLines(*node) - WrittenOwnLines(*node) - 2;
+        Node* sub;
+        if (wanted <= subLines / 2) {
+            sub = node->firstSub;
+            while (wanted > CountSourceLines(*sub)) {
+                wanted -= CountSourceLines(*sub);
+                sub = sub->next;
+            }
+        } else {
+            // Lines from the wanted one to the end of the list, itself included.
+            int fromEnd = subLines - wanted + 1;
+            sub = node->lastSub;
+            while (fromEnd > CountSourceLines(*sub)) {
+                fromEnd -= CountSourceLines(*sub);
+                sub = sub->prev;
+            }
+            wanted = CountSourceLines(*sub) - fromEnd + 1;
+        }
+        node = sub;
+        // `wanted` counts from the first line that `node` writes.
+        const int own = WrittenOwnLines(*node);
+        if (wanted <= own) {
+            const int index = wanted - 1 + (node->firstLineLeftOut ? 1 : 0);
+            return {node, LineAtIndex(node->strings, index)};
+        }
+        // Its braces stand for the block, whose row is its first line.
+        if (wanted == own + 1 || wanted == CountSourceLines(*node))
+            return {node, node->strings.first};
+        wanted -= own + 1;
+    }
+}
+
+LinePos NextSourceLine(LinePos pos)
+{
+    Node* node = pos.node;
+    if (pos.line != node->strings.last)
+        return {node, pos.line->next};
+    if (node->count != 0)
+        return {node->firstSub, node->firstSub->strings.first};
+    for (Node* cur = node; !cur->IsRoot(); cur = cur->parent) {
+        if (cur != cur->parent->lastSub)
+            return {cur->next, cur->next->strings.first};
+    }
+    return {};
+}
+
+LinePos PrevSourceLine(LinePos pos)
+{
+    Node* node = pos.node;
+    if (pos.line != node->strings.first)
+        return {node, pos.line->prev};
+    if (node->IsRoot())
+        return {};
+    if (node != node->parent->firstSub) {
+        Node* cur = node->prev;
+        while (cur->count != 0)
+            cur = cur->lastSub;
+        return {cur, cur->strings.last};
+    }
+    if (node->parent->IsRoot())
+        return {};
+    return {node->parent, node->parent->strings.last};
 }
 
 int TextColumn(const Node& node)

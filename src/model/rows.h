@@ -52,12 +52,29 @@ int RowNumber(LinePos pos);
 // way inside a collapsed block). `from` need not be a row itself.
 int RowSteps(LinePos from, LinePos to);
 
-// The number of `line` (one of `node`'s) when the whole tree is counted as the source it
-// stands for: each block's lines, then, for a block with sub-nodes, an opening-brace line, its
-// sub-nodes and a closing-brace line. Collapsed blocks count as well; the empty first line of
-// a block with sub-nodes counts too. The first line of the first top-level block is 1 and the
+// The number of `line` (one of `node`'s) in the source as the writer writes it: each block's
+// lines, then, for a block with sub-nodes, an opening-brace line, its sub-nodes and a
+// closing-brace line. Collapsed blocks count as well. The empty first line of a block with
+// sub-nodes, which the writer leaves out, takes the number of the line written in its place
+// (its next line, or the "{"). The first line of the first top-level block is 1 and the
 // root's first line is -1.
 int SourceLineNumber(Node& node, const StringOfNode& line);
+
+// The number SourceLineNumber gives the document's last line: the number of written lines,
+// the empty line that stands for the file's final line end counted as one.
+int SourceLineCount(Node& root);
+
+// The line that source line `number` names, `number` brought within 1 to SourceLineCount:
+// the line whose SourceLineNumber it is (a left-out first line only where nothing else is
+// written in its place), or for a brace line the first line of the block the brace opens or
+// closes. The null pair for a document without blocks. Costs the depth times the siblings
+// passed, as the others.
+LinePos SourceLineAt(Node& root, int number);
+
+// The line after `pos`, and before it, in the order the source is written, collapsed blocks
+// included; the null pair past either end. From the root's line, the document's first line.
+LinePos NextSourceLine(LinePos pos);
+LinePos PrevSourceLine(LinePos pos);
 
 // The absolute column where the text of `node`'s rows begins: 2 * level + 2, except 0 for a
 // top-level block without sub-nodes, which has no marker in front of it.

@@ -22,8 +22,10 @@ std::string CheckCachedCounts(const Node& node)
 {
     bool rowsFromSubNodes = node.rowsCache >= 0 && node.state == StateExpanded;
     int rows = node.strings.count;
-    // Its lines, and for a body the two brace lines and the source of every sub-node.
-    int sourceLines = node.strings.count + (node.count > 0 ? 2 : 0);
+    // Its lines but a left-out first one, and for a body the two brace lines and the source
+    // of every sub-node.
+    int sourceLines =
+        node.strings.count - (node.firstLineLeftOut ? 1 : 0) + (node.count > 0 ? 2 : 0);
     const Node* sub = node.firstSub;
     for (int i = 1; i <= node.count; ++i, sub = sub->next) {
         if (node.sourceLinesCache >= 0) {
@@ -73,6 +75,10 @@ std::string CheckNodeShape(const Node& node, bool isRoot)
                " instead of " + std::to_string(node.ColorIndex());
     if (node.count < 0)
         return Describe(node) + ": negative sub-node count";
+    if (node.firstLineLeftOut != node.FirstLineLeftOut())
+        return Describe(node) + (node.firstLineLeftOut
+                                     ? ": first line marked as left out, but it is written"
+                                     : ": first line left out by the writer, but not marked");
     if ((node.count == 0) != (node.state == StateLeaf))
         return Describe(node) + ": state " + std::to_string(node.state) + " with " +
                std::to_string(node.count) + " sub-nodes";

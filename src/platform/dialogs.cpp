@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
 
@@ -151,6 +152,25 @@ public:
     {
         return RunFileDialog(dialog, QFileDialog::AcceptSave);
     }
+
+    bool InputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override
+    {
+        QWidget* owner = QApplication::activeWindow();
+        QInputDialog box(owner);
+        box.setWindowTitle(QStringFrom1251(caption));
+        box.setLabelText(QStringFrom1251(prompt));
+        box.setTextValue(QStringFrom1251(value));
+        box.setInputMode(QInputDialog::TextInput);
+        const int result = box.exec();
+        // Without a window manager nothing gives the window its keys back.
+        if (owner != nullptr)
+            owner->activateWindow();
+        if (result != QDialog::Accepted)
+            return false;
+        value = Cp1251FromQString(box.textValue());
+        return true;
+    }
 };
 
 ScreenDialogs screenDialogs;
@@ -197,6 +217,11 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
 void ShowMessage(const std::string& text)
 {
     InstalledDialogs().ShowMessage(text);
+}
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    return InstalledDialogs().InputQuery(caption, prompt, value);
 }
 
 }  // namespace quillet

@@ -67,6 +67,14 @@ public:
     virtual void ShowMessage(const std::string& text) = 0;
     virtual bool ExecuteOpen(TOpenDialog& dialog) = 0;
     virtual bool ExecuteSave(TSaveDialog& dialog) = 0;
+    // Asks for one line of text, showing `value` first; true when the user confirmed, with
+    // the answer in `value`. Dialogs that cannot ask answer as if cancelled.
+    virtual bool InputQuery(const std::string& caption, const std::string& prompt,
+                            std::string& value)
+    {
+        (void)caption, (void)prompt, (void)value;
+        return false;
+    }
 };
 
 // The dialogs in use.
@@ -78,5 +86,6 @@ Dialogs* InstallDialogs(Dialogs* dialogs);
 int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
                int helpContext);
 void ShowMessage(const std::string& text);
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
 
 }  // namespace quillet

@@ -409,13 +409,17 @@ void AddMenuItems(QMenu& menu, const TMenuItem& parent, std::vector<TShortCut>& 
         QAction* action = menu.addAction(QStringFrom1251(item->Caption));
         action->setEnabled(item->Enabled);
         if (item->ShortCut != 0) {
-            QList<QKeySequence> keys{QKeySequenceFrom(item->ShortCut)};
-            shortCuts.push_back(item->ShortCut);
-            for (TShortCut more : item->MoreShortCuts) {
-                keys.append(QKeySequenceFrom(more));
-                shortCuts.push_back(more);
+            if (item->SecondShortCut != 0) {
+                action->setShortcut(QKeySequenceFrom(item->ShortCut, item->SecondShortCut));
+            } else {
+                QList<QKeySequence> keys{QKeySequenceFrom(item->ShortCut)};
+                shortCuts.push_back(item->ShortCut);
+                for (TShortCut more : item->MoreShortCuts) {
+                    keys.append(QKeySequenceFrom(more));
+                    shortCuts.push_back(more);
+                }
+                action->setShortcuts(keys);
             }
-            action->setShortcuts(keys);
         }
         item->Changed = [action = QPointer<QAction>(action), item] {
             if (action)

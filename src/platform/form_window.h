@@ -26,8 +26,8 @@ std::string Cp1251FromQString(const QString& text);
 // The Qt font that draws `font` at the size the program expects.
 QFont QFontFrom(const TFont& font);
 
-// The Qt key sequence of a shortcut; empty for none.
-QKeySequence QKeySequenceFrom(TShortCut shortCut);
+// The Qt key sequence of a shortcut, or of two pressed one after the other; empty for none.
+QKeySequence QKeySequenceFrom(TShortCut shortCut, TShortCut second = 0);
 
 // The client area: it shows the form's canvas and turns input into the form's events.
 class ClientArea : public QWidget {

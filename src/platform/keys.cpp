@@ -52,10 +52,13 @@ std::uint16_t VirtualKeyFromPlatformKey(int platformKey)
     return VK_UNKNOWN;
 }
 
-QKeySequence QKeySequenceFrom(TShortCut shortCut)
+namespace {
+
+// The key and its modifiers as one Qt key code; 0 for none.
+int QtKeyFrom(TShortCut shortCut)
 {
     if (shortCut == 0)
-        return {};
+        return 0;
     const std::uint16_t code = shortCut & 0xFF;
     int key = 0;
     if ((code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z')) {
@@ -71,7 +74,7 @@ QKeySequence QKeySequenceFrom(TShortCut shortCut)
         }
     }
     if (key == 0)
-        return {};
+        return 0;
     int modifiers = 0;
     if (shortCut & scShift)
         modifiers |= Qt::SHIFT;
@@ -79,7 +82,18 @@ QKeySequence QKeySequenceFrom(TShortCut shortCut)
         modifiers |= Qt::CTRL;
     if (shortCut & scAlt)
         modifiers |= Qt::ALT;
-    return QKeySequence(key | modifiers);
+    return key | modifiers;
+}
+
+}  // namespace
+
+QKeySequence QKeySequenceFrom(TShortCut shortCut, TShortCut second)
+{
+    const int first = QtKeyFrom(shortCut);
+    if (first == 0)
+        return {};
+    const int then = QtKeyFrom(second);
+    return then == 0 ? QKeySequence(first) : QKeySequence(first, then);
 }
 
 }  // namespace quillet

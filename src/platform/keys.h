@@ -27,6 +27,7 @@ constexpr std::uint16_t VK_DOWN = 40;
 constexpr std::uint16_t VK_INSERT = 45;
 constexpr std::uint16_t VK_DELETE = 46;
 constexpr std::uint16_t VK_F1 = 112;  // F2 to F24 follow
+constexpr std::uint16_t VK_F3 = 114;
 constexpr std::uint16_t VK_NUMLOCK = 144;
 constexpr std::uint16_t VK_SCROLL = 145;
 // A key the program has no code for. It still reaches the key handler.

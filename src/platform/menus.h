@@ -15,6 +15,7 @@ public:
     std::string Caption;      // Windows-1251
     TShortCut ShortCut = 0;   // none when 0
     std::vector<TShortCut> MoreShortCuts;  // further keys that choose the item
+    TShortCut SecondShortCut = 0;  // with ShortCut, a shortcut of two keys in a row; else 0
     bool Enabled = true;
     std::function<void()> OnClick;
     // For the platform: shows the item's new look once it changed.

@@ -46,17 +46,20 @@ void TForm1::UpdateStatusAndCaret()
     StatusBar1.Panels(3).SetText("Pos: " +
                                  (col < textColumn ? std::string("0")
                                                    : std::to_string(col - textColumn)));
-    // Top-level blocks belong to the document itself, which its name stands for. While blocks
-    // are selected, the panel says how many.
+    // Top-level blocks belong to the document itself, which its name stands for. A message
+    // of the last command stands there instead until the next key; while blocks are selected,
+    // the panel says how many.
     Node* first = nullptr;
     Node* last = nullptr;
     int selected = 0;
-    if (SelectedBlocks(first, last, selected))
+    if (!statusMessage.empty())
+        StatusBar1.Panels(0).SetText(statusMessage);
+    else if (SelectedBlocks(first, last, selected))
         StatusBar1.Panels(0).SetText("Selected: " + std::to_string(selected) +
                                      (selected == 1 ? " block" : " blocks"));
     else
-        StatusBar1.Panels(0).SetText("Node: " + (level <= 1 ? Caption()
-                                                            : enclosing->strings.first->text.str()));
+        StatusBar1.Panels(0).SetText(
+            "Node: " + (level <= 1 ? Caption() : enclosing->strings.first->text.str()));
     StatusBar1.Panels(2).SetText("String: " +
                                  std::to_string(SourceLineNumber({curNode, curLine})));
     StatusBar1.Panels(4).SetText(insertMode == 1 ? "Insert" : "Overwrite");

@@ -18,4 +18,7 @@ constexpr TColor SeparatorColor = 0xE0E0E0;
 // The background of the rows of selected blocks: light enough for text, guides and markers.
 constexpr TColor SelectionColor = 0xFCE8D4;
 
+// The background of a found match: light yellow.
+constexpr TColor FoundMatchColor = 0x80FFFF;
+
 }  // namespace quillet

@@ -131,6 +131,23 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
         penX += charWidth;
     }
     penX = textX + charWidth * static_cast<int>(line->text.size());
+    if (foundLength > 0 && line == foundPos.line && node == foundPos.node)
+        DrawFoundMatch(*line, textX);
+}
+
+void TForm1::DrawFoundMatch(const StringOfNode& line, int textX)
+{
+    TCanvas& canvas = Image1.Canvas;
+    canvas.Brush.Color = FoundMatchColor;
+    const int end = std::min(foundAt + foundLength, static_cast<int>(line.text.size()));
+    for (int i = std::max(foundAt, 0); i < end; ++i) {
+        const int x = textX + charWidth * i;
+        if (x >= canvas.Width())
+            break;
+        if (x + charWidth > 0)
+            canvas.TextOut(x, penY + 1, std::string(1, line.text[static_cast<size_t>(i)]));
+    }
+    canvas.Brush.Color = clWhite;
 }
 
 // A vertical guide piece at penX + 5 down to `endY`. It starts high enough to meet the piece

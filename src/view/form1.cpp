@@ -61,6 +61,7 @@ void TForm1::FormResize()
 
     drawBottom = height - 85;
     drawRight = width - 26;
+    PlaceFindBar();
     DrawView();
 }
 

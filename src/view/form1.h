@@ -1,10 +1,13 @@
 #pragma once
 
+#include "document/file_identity.h"
 #include "document/quillet.h"
 #include "model/edit_history.h"
 #include "model/rows.h"
+#include "model/text_search.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/find_bar.h"
 #include "platform/form.h"
 #include "platform/graphics.h"
 #include "platform/menus.h"
@@ -35,7 +38,9 @@ public:
     // The menu.
     TMainMenu MainMenu1;
     TMenuItem File3, New2, Open3, Close2, N5, Save2, SaveAs2, N4, Exit3;
-    TMenuItem Edit1, Undo1, Redo1, N6, Cut1, Copy1, Paste1, Delete1;
+    TMenuItem Edit1, Undo1, Redo1, N8, Cut1, Copy1, Paste1, Delete1;
+    TMenuItem Search1, Find1, FindNext1, FindPrevious1, N6, GoToLine1;
+    TMenuItem View1, ExpandBlock1, CollapseBlock1, ExpandSubtree1, N7, ExpandAll1, CollapseAll1;
     TMenuItem Help1, About1;
     // The tool bar: New, Open and Save, with pictures 6, 7 and 8 of ImageList1.
     TImageList ImageList1;
@@ -53,6 +58,7 @@ public:
     TScrollBar ScrollBar1;   // vertical; Min 1; Max the number of rows, Position topRow
     TScrollBar ScrollBar2;   // horizontal; 0 to 1024, the horizontal scroll offset
     TTimer Timer1;           // every 500 ms: status bar and caret blink
+    TFindBar FindBar1;       // over the tool bar, right of its buttons, while finding
 
     // State of the view, in the order the rest of the program knows it.
     std::uint8_t modified = 0;   // changed since created, loaded or saved; start 0
@@ -89,6 +95,14 @@ public:
     Node* selectionAnchor = nullptr;  // the block where a selection of blocks began; none: null
     std::uint8_t rowSelected = 0;     // the row being drawn lies in the selection
 
+    // Finding and the folds (edit/navigation.cpp, view/folds.cpp).
+    LinePos foundPos;            // line of the match shown highlighted; compared, never followed
+    int foundAt = 0;             // its 0-based place in the line's text
+    int foundLength = 0;         // its length; 0 when no match is highlighted
+    std::string lastSearch;      // the text last searched for, which Find Next looks for again
+    std::string statusMessage;   // shown in the first panel instead of the block until a key
+    FileIdentity documentFile;   // the file the tree was last read from or written to
+
     // Set-up, resizing and take-down (FormCreate in app/unit1.cpp, since it starts the New
     // command; the others in view/form1.cpp).
     void FormCreate() override;
@@ -124,6 +138,49 @@ public:
     void ToolButton1Click();
     void ToolButton2Click();
     void FormCloseQuery(bool& canClose) override;
+
+    // The Search menu (edit/navigation.cpp).
+    void Find1Click();
+    void FindNext1Click();
+    void FindPrevious1Click();
+    void GoToLine1Click();
+    // Looks for `text` from the cursor on (or back) as Find Next and Find Previous do: shows
+    // the match, or says in the status bar that there is none. True when it found one.
+    bool FindText(const std::string& text, const SearchOptions& options, bool forward);
+    // Puts the cursor at the start of the text of source line `number` (within 1 to the
+    // last line), opening the blocks around it.
+    void GoToLine(int number);
+
+    // The View menu and the folds (view/folds.cpp).
+    void ExpandBlock1Click();
+    void CollapseBlock1Click();
+    void ExpandSubtree1Click();
+    void ExpandAll1Click();
+    void CollapseAll1Click();
+    // Every change of a block's state between expanded and collapsed that a command makes
+    // goes through here, so that it can be recorded. Does nothing for leaves, for the root,
+    // and for a state that is already the block's. Nothing is redrawn.
+    void SetFold(Node* node, std::uint8_t state);
+    // Opens every collapsed block around `pos` so that its line is a row, puts the cursor
+    // `textPlace` characters into that row's text, scrolls it into the middle of the window
+    // when it is not in view (and sideways so that `length` characters from the cursor
+    // show), redraws and moves the caret.
+    void ShowPosition(LinePos pos, int textPlace, int length);
+    // After folds changed: keeps the first visible row on a row, puts the cursor's row, or
+    // `anchor`'s when it is given, `offset` rows below the window's top (within the window),
+    // redraws and moves the caret.
+    void SettleFolds(LinePos anchor, int offset);
+    // Takes away the highlight of the last match and the status message, redrawing when a
+    // match was shown.
+    void EndFoundMatch();
+    // Places the find bar over the tool bar, right of its buttons.
+    void PlaceFindBar();
+
+    // Remembered folds (app/fold_memory.cpp): the expanded blocks and the cursor of the file
+    // now shown are stored when it is closed unchanged, and given back when it is opened
+    // again unchanged.
+    void RememberFolds();
+    void RecallFolds();
 
     // Scrolling and the timer (view/scrolling.cpp).
     void Timer1Timer();
@@ -183,6 +240,9 @@ public:
     void DrawLeafConnector(int parentIndex);
     void DrawGuide(int colorIndex);
     void DrawSeparator();
+    // Draws the highlighted match over the text of `line`, whose first character is at x
+    // `textX` of the row being drawn.
+    void DrawFoundMatch(const StringOfNode& line, int textX);
     void FormPaint() override;
 
     // Where the cursor stands, for the history.
@@ -208,6 +268,9 @@ private:
     void DeleteBlocks(Node* first, Node* last);
     // After a block command: the view follows the cursor and everything is redrawn.
     void ShowCursorAfterCommand();
+    // Forgets the highlighted match and the status message without redrawing; true when a
+    // match was highlighted.
+    bool DropFoundMatch();
     // The end of every edit: the floor for the analysis, the re-analysis of curNode, the
     // positions settled on existing rows, the redraw and the caret.
     void FinishEdit(EditScope& scope, int floor);

@@ -17,6 +17,8 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // Keys wait until the left button is let go, so that no key moves the cursor while a
     // press is still placing it.
     mouseHeld = 1;
+    // A press ends the showing of a found match, as a key does.
+    EndFoundMatch();
     history.BreakGroup();
     // A click with Shift extends the selection of blocks to the row clicked; any other ends
     // it.
@@ -49,8 +51,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     if (curNode->state != StateLeaf && curLine == curNode->strings.first &&
         column > textColumn - 5 && column < textColumn) {
         cursorCol = textColumn - scrollCol;
-        history.NoteFold(*curNode);
-        curNode->SetState(curNode->state == StateCollapsed ? StateExpanded : StateCollapsed);
+        SetFold(curNode, curNode->state == StateCollapsed ? StateExpanded : StateCollapsed);
         // The caret and the status bar catch up at the next tick of the timer.
         DrawView();
         return;

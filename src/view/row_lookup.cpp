@@ -28,36 +28,30 @@ LinePos DocumentRowByWalk(Node& root, int row)
 
 int SourceLineByWalk(Node& root, const StringOfNode* target)
 {
-    Node* node = &root;
-    StringOfNode* line = root.strings.first;
-    int number = -1;
-    while (line != target) {
-        if (line != node->strings.last) {
-            ++number;
-            line = line->next;
-        } else if (node->count != 0) {
-            // The opening brace's line stands between a block's lines and its sub-blocks.
-            number += 2;
-            node = node->firstSub;
-            line = node->strings.first;
-        } else {
-            // Each level climbed passes one closing brace's line.
-            Node* cur = node;
-            for (;;) {
-                if (cur != cur->parent->lastSub) {
-                    ++number;
-                    node = cur->next;
-                    line = node->strings.first;
-                    break;
-                }
-                if (cur->level <= 1)
-                    return number;
-                ++number;
-                cur = cur->parent;
+    if (target == root.strings.first)
+        return -1;
+    // Counts the lines the writer writes before the target: every line of every block but
+    // the empty first line of a block with sub-blocks, and the brace lines.
+    int written = 0;
+    for (LinePos pos = NextSourceLine({&root, root.strings.first}); !pos.IsNull();) {
+        if (pos.line == target)
+            return written + 1;
+        Node* node = pos.node;
+        if (pos.line != node->strings.first || node->count == 0 || !pos.line->text.empty())
+            ++written;
+        if (pos.line == node->strings.last) {
+            if (node->count != 0) {
+                ++written;  // the opening brace
+            } else {
+                // Each body this line ends is closed by a brace line.
+                for (Node* cur = node; cur->level > 1 && cur == cur->parent->lastSub;
+                     cur = cur->parent)
+                    ++written;
             }
         }
+        pos = NextSourceLine(pos);
     }
-    return number;
+    return written + 1;
 }
 
 }  // namespace quillet

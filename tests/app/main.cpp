@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "support/scripted_dialogs.h"
+#include "support/state_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
+    // Closing a file stores its folds: never in the user's own state folder.
+    quillet::testing::UsePrivateStateFolder();
     QApplication application(argc, argv);
     // No test may stop at a real dialog: one that no test scripted fails instead.
     quillet::testing::ScriptedDialogs noDialogs;

@@ -6,12 +6,15 @@
 #include "support/scripted_dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,16 +62,25 @@ QAction* ShownItem(const TForm1& form, const QString& text)
     return nullptr;
 }
 
-TEST(MainWindow, HasTheFileEditAndHelpMenus)
+TEST(MainWindow, HasTheFileEditSearchViewAndHelpMenus)
 {
     auto form = CreatedWindow();
     EXPECT_EQ(ShownMenu(*form), (std::vector<std::string>{
                                     "&File", "  &New Ctrl+N", "  &Open Ctrl+O", "  &Close",
                                     "  -", "  &Save Ctrl+S", "  Save &As...", "  -",
                                     "  E&xit", "Edit", "  &Undo Ctrl+Z (off)",
-                                    "  &Redo Ctrl+Y (off)", "  -", "  Cut (off)", "  Copy (off)",
-                                    "  Paste (off)", "  Delete (off)", "Help",
-                                    "  About . . ."}));
+                                    "  &Redo Ctrl+Y (off)", "  -", "  Cut Ctrl+X",
+                                    "  Copy Ctrl+C", "  Paste Ctrl+V (off)", "  Delete",
+                                    // No "&" on these two: Alt with a letter types it.
+                                    "Search", "  &Find... Ctrl+F", "  Find &Next F3",
+                                    "  Find &Previous Shift+F3", "  -",
+                                    "  &Go to Line... Ctrl+G",
+                                    "View", "  &Expand Block Ctrl+Shift+]",
+                                    "  &Collapse Block Ctrl+Shift+[",
+                                    "  Expand Block and &Subtree Ctrl+K, Ctrl+]", "  -",
+                                    "  Expand &All Ctrl+K, Ctrl+J",
+                                    "  C&ollapse All Ctrl+K, Ctrl+0",
+                                    "Help", "  About . . ."}));
 }
 
 TEST(MainWindow, MenuItemsAndToolButtonsRunTheirCommands)
@@ -189,6 +201,89 @@ TEST(MainWindow, ControlShortcutsReachTheMenuAndControlMDoesNothing)
     QTest::keyClick(client, Qt::Key_M);
     EXPECT_EQ(counter.mKeys, 1);
     client->removeEventFilter(&counter);
+    form->modified = 0;
+    form->Hide();
+}
+
+// The keys of the Search and View menus, as the window system delivers them.
+TEST(MainWindow, SearchAndViewShortcutsReachTheirCommands)
+{
+    testing::ScriptedDialogs dialogs;
+    auto form = CreatedWindow();
+    const std::string path = ::testing::TempDir() + "quillet-shortcuts.c";
+    std::ofstream(path, std::ios::binary) << "int a;\n"
+                                             "void f()\n"
+                                             "{\n"
+                                             "    if (a)\n"
+                                             "    {\n"
+                                             "        target = 1;\n"
+                                             "    }\n"
+                                             "}\n"
+                                             "int target;\n";
+    ASSERT_FALSE(form->OpenFile(path));
+    std::remove(path.c_str());
+    form->Show();
+    form->Window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form->Window()));
+    QWidget* client = form->Window().client;
+    Node* f = form->document.root.firstSub->next;
+    const auto line = [&] { return form->curLine->text.str(); };
+
+    // Ctrl+F: the bar takes the keys; Enter finds, Escape gives the keys back to the tree.
+    QTest::keyClick(client, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(form->FindBar1.Visible());
+    QWidget* field = QApplication::focusWidget();
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(form->FindBar1.Peer()->widget->isAncestorOf(field));
+    QTest::keyClicks(field, "target");
+    EXPECT_EQ(form->FindBar1.Text(), "target");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(line(), "target = 1;");
+    EXPECT_EQ(f->state, StateExpanded);
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(line(), "int target;");
+    QTest::keyClick(field, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(line(), "target = 1;");
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_FALSE(form->FindBar1.Visible());
+    EXPECT_EQ(QApplication::focusWidget(), client);
+    // F3 and Shift+F3 from the tree look for the last text again.
+    QTest::keyClick(client, Qt::Key_F3);
+    EXPECT_EQ(line(), "int target;");
+    QTest::keyClick(client, Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(line(), "target = 1;");
+
+    // Ctrl+Shift+[ closes the block around the cursor, Ctrl+Shift+] opens the cursor's.
+    QTest::keyClick(client, Qt::Key_BracketLeft, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(line(), "if (a)");
+    EXPECT_EQ(form->curNode->state, StateCollapsed);
+    QTest::keyClick(client, Qt::Key_BracketRight, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->curNode->state, StateExpanded);
+
+    // Two-key shortcuts after Ctrl+K.
+    QTest::keyClick(client, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(client, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(f->state, StateCollapsed);
+    EXPECT_EQ(line(), "void f()");
+    QTest::keyClick(client, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(client, Qt::Key_J, Qt::ControlModifier);
+    EXPECT_EQ(f->state, StateExpanded);
+    EXPECT_EQ(f->firstSub->state, StateExpanded);
+    QTest::keyClick(client, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(client, Qt::Key_0, Qt::ControlModifier);
+    QTest::keyClick(client, Qt::Key_K, Qt::ControlModifier);
+    QTest::keyClick(client, Qt::Key_BracketRight, Qt::ControlModifier);
+    EXPECT_EQ(f->state, StateExpanded);
+    EXPECT_EQ(f->firstSub->state, StateExpanded);
+    // Ctrl+0 alone is no command.
+    QTest::keyClick(client, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(f->state, StateExpanded);
+
+    // Ctrl+G asks for the line.
+    dialogs.Enter("9");
+    QTest::keyClick(client, Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(line(), "int target;");
+    EXPECT_EQ(dialogs.Unused(), 0u);
     form->modified = 0;
     form->Hide();
 }

@@ -23,7 +23,8 @@ printf 'int main()\n{\n    return 0;\n}\n' > "$work/small.cpp"
 
 # No window manager runs, so the window sits at the screen's top left, without a frame.
 cd "$work"
-XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QUILLET="$quillet" \
+XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb \
+    QUILLET="$quillet" \
     xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
         "$QUILLET" small.cpp > editor.log 2>&1 &
         editor=$!

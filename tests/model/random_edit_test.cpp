@@ -68,7 +68,9 @@ public:
         const size_t j = Pick(a.size());
         Node& x = *a[i];
         Node& y = *b[i];
-        const std::string text = "n" + std::to_string(step);
+        // Now and then an empty text: a body's empty first line is not written, which the
+        // trees' counts must follow.
+        const std::string text = step % 7 == 0 ? "" : "n" + std::to_string(step);
         size_t operation = Pick(10);
         if (a.size() > 150 && (operation == 0 || operation == 9))
             operation = 1;  // keep the trees small enough to compare at every step
@@ -83,6 +85,7 @@ public:
             for (Node* node : {&x, &y}) {
                 before ? node->AddBeforeSubNode() : node->AddAfterSubNode();
                 node->curSub->strings.first->text = text;
+                node->curSub->RefreshFirstLine();
             }
             return "add block";
         }
@@ -107,8 +110,10 @@ public:
                     node->strings.AddBeforeString();
                 else
                     node->strings.AddAfterString();
-                if (kind != 0)
+                if (kind != 0) {
                     node->strings.current->text = text;
+                    node->RefreshFirstLine();
+                }
             }
             return "edit line";
         }
@@ -230,6 +235,7 @@ private:
             xTo.strings.current = xTo.strings.first;
             xTo.strings.AddBeforeString();
             xTo.strings.current->text = x.strings.LineAt(k)->text;
+            xTo.RefreshFirstLine();
         }
         xTo.strings.current = xTo.strings.LineAt(current + upTo - 1);
         for (int k = 1; k < upTo; ++k) {

@@ -51,38 +51,82 @@ int WalkedRowNumber(Node& root, LinePos pos)
     return std::max(WalkedRowSteps(RootLine(root), pos), 0);
 }
 
-// Every line of the tree counted as the source it stands for: a block's lines, two for the
-// step into its first sub-node, one for each level climbed and one to a next sibling.
+// Every line of the tree counted as the writer writes it: a block's lines (but the empty
+// first line of a block with sub-nodes, which takes the number of the line written in its
+// place), "{" before its sub-nodes, "}" for each level climbed.
 int WalkedSourceLineNumber(Node& root, const StringOfNode* target)
 {
     Node* node = &root;
     StringOfNode* line = root.strings.first;
-    int number = -1;
-    while (line != target) {
+    if (line == target)
+        return -1;
+    int written = 0;
+    auto writes = [](const Node& block, const StringOfNode* at) {
+        return at != block.strings.first || block.count == 0 || !at->text.empty();
+    };
+    // Steps to the next line in pre-order, counting the brace lines on the way; false at the
+    // end of the document.
+    auto step = [&]() {
         if (line != node->strings.last) {
-            number += 1;
             line = line->next;
-        } else if (node->count != 0) {
-            number += 2;
+            return true;
+        }
+        if (node->count != 0) {
+            if (!node->IsRoot())
+                written += 1;
             node = node->firstSub;
             line = node->strings.first;
-        } else {
-            Node* cur = node;
-            for (;;) {
-                if (cur != cur->parent->lastSub) {
-                    number += 1;
-                    node = cur->next;
-                    line = node->strings.first;
-                    break;
-                }
-                if (cur->level <= 1)
-                    return number;
-                number += 1;
-                cur = cur->parent;
-            }
+            return true;
         }
+        for (Node* cur = node;; cur = cur->parent) {
+            if (cur != cur->parent->lastSub) {
+                node = cur->next;
+                line = node->strings.first;
+                return true;
+            }
+            if (cur->level <= 1)
+                return false;
+            written += 1;
+        }
+    };
+    if (!step())
+        return written + 1;
+    while (line != target) {
+        if (writes(*node, line))
+            written += 1;
+        if (!step())
+            break;
     }
-    return number;
+    return written + 1;
+}
+
+// What each line of the written source stands for, from line 1: a line of a block, or for a
+// brace line the first line of the block it opens or closes. The empty first line of a block
+// with sub-nodes is not written and has no entry.
+std::vector<LinePos> WrittenLines(Node& root)
+{
+    std::vector<LinePos> written;
+    if (root.count == 0)
+        return written;
+    Node* node = root.firstSub;
+    for (;;) {
+        for (StringOfNode* line : testing::LinesOf(node->strings)) {
+            if (line != node->strings.first || node->count == 0 || !line->text.empty())
+                written.push_back({node, line});
+        }
+        if (node->count > 0) {
+            written.push_back({node, node->strings.first});
+            node = node->firstSub;
+            continue;
+        }
+        while (node->next == node && node->level > 1) {
+            node = node->parent;
+            written.push_back({node, node->strings.first});
+        }
+        if (node->next == node)
+            return written;
+        node = node->next;
+    }
 }
 
 // Every line of the tree in pre-order, the root's line first.
@@ -212,10 +256,14 @@ TEST(RowArithmetic, DeepChainWithoutRecursion)
     LinePos deepest{node, node->strings.first};
     EXPECT_EQ(RowNumber(deepest), depth);
     EXPECT_EQ(RowAt(root, depth), deepest);
-    EXPECT_EQ(SourceLineNumber(*node, *node->strings.first), 2 * depth - 1);
+    // Down the chain: "top" and its brace, then only a brace per level, the empty first
+    // lines of the bare blocks being left out; back up: one closing brace each.
+    EXPECT_EQ(SourceLineNumber(*node, *node->strings.first), depth + 1);
     LinePos after = FindText(root, "after");
-    // Down the chain: one line and one brace per level; back up: one closing brace each.
-    EXPECT_EQ(SourceLineNumber(*after.node, *after.line), 3 * depth - 1);
+    EXPECT_EQ(SourceLineNumber(*after.node, *after.line), 2 * depth + 1);
+    EXPECT_EQ(SourceLineAt(root, depth + 1), deepest);
+    EXPECT_EQ(SourceLineAt(root, depth), (LinePos{node->parent, node->parent->strings.first}));
+    EXPECT_EQ(SourceLineAt(root, 2 * depth + 1), after);
     EXPECT_EQ(RowSteps(deepest, after), 1);
     EXPECT_EQ(CheckTree(root), "");
 }
@@ -228,6 +276,72 @@ TEST(TreeCheck, ReportsAStaleSourceLineCount)
     FindText(root, "e1").node->sourceLinesCache = 3;
     EXPECT_NE(CheckTree(root).find("cached source line count"), std::string::npos)
         << CheckTree(root);
+}
+
+TEST(TreeCheck, ReportsALeftOutFirstLineThatIsNotMarked)
+{
+    Node root;
+    testing::BuildTree(root, mixedTree);
+    Node& block = *FindText(root, "g").node;
+    // Emptied by hand without telling the block: its count would be one line too high.
+    block.strings.first->text.clear();
+    EXPECT_NE(CheckTree(root).find("left out by the writer, but not marked"), std::string::npos)
+        << CheckTree(root);
+    block.RefreshFirstLine();
+    EXPECT_EQ(CheckTree(root), "");
+    block.strings.first->text = "g";
+    EXPECT_NE(CheckTree(root).find("marked as left out, but it is written"), std::string::npos)
+        << CheckTree(root);
+}
+
+TEST(RowArithmetic, AnEmptyHeaderLineTakesTheNumberOfTheLineWrittenInItsPlace)
+{
+    // f { <empty> { x } y } z, as "f", "{", "{", "x", "};", "y", "};", "z": the bare block's
+    // empty line is not written, so x is line 4.
+    Node root;
+    testing::BuildTree(root,
+                       "Plain open \"f\"\n"
+                       "  Plain open \"\"\n"
+                       "    Plain leaf \"x\"\n"
+                       "  Plain leaf \"y\"\n"
+                       "Plain open \"\" \"second\"\n"
+                       "  Plain leaf \"w\"\n"
+                       "Plain leaf \"z\"\n");
+    struct Case {
+        const char* text;
+        int sourceLine;
+    };
+    // f { <bare: "{"=3> x } y } second { w } z
+    const Case cases[] = {{"f", 1},  {"x", 4},      {"y", 6}, {"second", 8},
+                          {"w", 10}, {"z", 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const LinePos pos = FindText(root, c.text);
+        EXPECT_EQ(SourceLineNumber(*pos.node, *pos.line), c.sourceLine);
+        EXPECT_EQ(SourceLineAt(root, c.sourceLine), pos);
+    }
+    Node* bare = root.firstSub->firstSub;
+    EXPECT_EQ(SourceLineNumber(*bare, *bare->strings.first), 3);  // the "{" written for it
+    EXPECT_EQ(SourceLineAt(root, 3), (LinePos{bare, bare->strings.first}));
+    EXPECT_EQ(SourceLineAt(root, 5), (LinePos{bare, bare->strings.first}));  // its "}"
+    Node* twoLines = root.firstSub->next;
+    EXPECT_EQ(SourceLineNumber(*twoLines, *twoLines->strings.first), 8);  // as "second"
+    EXPECT_EQ(SourceLineCount(root), 12);
+    EXPECT_EQ(CheckTree(root), "");
+
+    // Typing into the empty line makes it written: everything below moves down by one.
+    CountSourceLines(root);
+    bare->strings.first->text = "if (a)";
+    bare->RefreshFirstLine();
+    EXPECT_EQ(CheckTree(root), "");
+    const LinePos z = FindText(root, "z");
+    EXPECT_EQ(SourceLineNumber(*z.node, *z.line), 13);
+    // A body that goes takes its braces, and the empty line it left out is written again.
+    twoLines->curSub = twoLines->firstSub;
+    twoLines->DeleteSubNode();
+    EXPECT_EQ(CheckTree(root), "");
+    // "", "second" instead of "second", "{", "w", "}".
+    EXPECT_EQ(SourceLineNumber(*z.node, *z.line), 11);
 }
 
 // --- Random trees ---
@@ -263,7 +377,9 @@ public:
                 parent->AddAfterSubNode();
             }
             Node* node = parent->curSub;
-            node->strings.first->text = "t" + std::to_string(text++);
+            // Some first lines empty, as bare blocks have them.
+            node->strings.first->text = Pick(5) == 0 ? "" : "t" + std::to_string(text++);
+            node->RefreshFirstLine();
             for (int extra = Pick(4) == 0 ? 1 + Pick(3) : 0; extra > 0; --extra) {
                 node->strings.current = node->strings.last;
                 node->strings.AddAfterString();
@@ -283,12 +399,17 @@ public:
         std::vector<LinePos> lines = AllLines(root);
         LinePos pos = lines[static_cast<size_t>(1 + Pick(static_cast<int>(lines.size()) - 1))];
         Node& node = *pos.node;
-        switch (Pick(6)) {
+        switch (Pick(7)) {
         case 0:
             node.strings.current = pos.line;
             node.strings.AddAfterString();
             node.strings.current->text = "new";
             return "line added";
+        case 6:
+            // A line's text emptied or filled by hand, as the editing keys do.
+            pos.line->text = pos.line->text.empty() ? "filled" : "";
+            node.RefreshFirstLine();
+            return "text changed";
         case 1:
             node.strings.current = pos.line;
             node.strings.DeleteString();
@@ -340,6 +461,13 @@ void CompareEverything(Node& root, RandomTrees& trees)
         ASSERT_EQ(SourceLineNumber(*pos.node, *pos.line), WalkedSourceLineNumber(root, pos.line))
             << pos.line->text;
     }
+    // Every written line's number leads back to what it stands for.
+    const std::vector<LinePos> written = WrittenLines(root);
+    ASSERT_EQ(SourceLineCount(root), static_cast<int>(written.size()));
+    for (int n = 1; n <= static_cast<int>(written.size()); ++n)
+        ASSERT_EQ(SourceLineAt(root, n), written[static_cast<size_t>(n - 1)]) << "line " << n;
+    ASSERT_EQ(SourceLineAt(root, 0), written.front());
+    ASSERT_EQ(SourceLineAt(root, static_cast<int>(written.size()) + 7), written.back());
     // Everything counted, so that the next change has every count to keep exact.
     CountSourceLines(root);
     int rows = CountRows(root) - 1;

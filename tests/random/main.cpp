@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "support/state_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +23,8 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
+    // Closing a file stores its folds: never in the user's own state folder.
+    quillet::testing::UsePrivateStateFolder();
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <unistd.h>
@@ -184,6 +185,8 @@ const char* const pieces[] = {
     "",
     "\n\n\n",
 };
+// Texts looked for with Find.
+const char* const searched[] = {"x", "if", ";", "a", "total", "}", "int", "/*", "1", "e"};
 
 // Words typed in one go, so that real statements and bodies appear.
 const char* const words[] = {
@@ -295,6 +298,13 @@ void AddStep(Random& random, std::vector<Step>& steps)
         steps.push_back({Action::HorizontalBar, random.Chance(80) ? random.Small(40)
                                                                   : random.Between(0, 1024),
                          0});
+    else if (take(12))
+        steps.push_back({Action::Find, random.Below(static_cast<int>(std::size(searched))),
+                         random.Below(8)});
+    else if (take(8))
+        steps.push_back({Action::GoToLine, random.Below(120) - 5, 0});
+    else if (take(15))
+        steps.push_back({Action::Fold, random.Below(5), 0});
     else
         steps.push_back({Action::Tick, 0, 0});
 }
@@ -433,6 +443,20 @@ void Apply(TForm1& form, const Step& step)
     case Action::Clipboard:
         SetClipboardText(pieces[static_cast<size_t>(step.a) % std::size(pieces)]);
         break;
+    case Action::Find:
+        form.FindText(searched[step.a], {(step.b & 2) != 0, (step.b & 4) != 0},
+                      (step.b & 1) == 0);
+        break;
+    case Action::GoToLine:
+        form.GoToLine(step.a);
+        break;
+    case Action::Fold: {
+        void (TForm1::*const commands[])() = {
+            &TForm1::ExpandBlock1Click, &TForm1::ExpandSubtree1Click, &TForm1::ExpandAll1Click,
+            &TForm1::CollapseBlock1Click, &TForm1::CollapseAll1Click};
+        (form.*commands[step.a])();
+        break;
+    }
     }
 }
 
@@ -440,6 +464,8 @@ struct Fault {
     std::string kind;
     std::string message;
 };
+
+bool CheckLineNumber(TForm1& form, Fault& fault);
 
 std::string Name(LinePos pos)
 {
@@ -544,7 +570,45 @@ bool Check(TForm1& form, Fault& fault)
                                           std::to_string(form.ScrollBar2.Position()) +
                                           ", the view scrolls by " +
                                           std::to_string(form.scrollCol));
-    return true;
+    return CheckLineNumber(form, fault);
+}
+
+// The number that the status bar shows for the cursor's line is the line of the saved file
+// that holds its text (for the empty first line of a body, which is not written, the line
+// written in its place).
+bool CheckLineNumber(TForm1& form, Fault& fault)
+{
+    const std::string saved = form.document.SourceText();
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < saved.size();) {
+        const std::size_t end = saved.find('\n', start);
+        lines.push_back(saved.substr(start, end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    const Node& node = *form.curNode;
+    const StringOfNode& line = *form.curLine;
+    const int number = form.SourceLineNumber({form.curNode, form.curLine});
+    const Node& root = form.document.root;
+    const bool lastOfAll = root.lastSub == &node && node.count == 0 && line.next == &line;
+    if (lastOfAll && line.text.empty() && number == static_cast<int>(lines.size()) + 1)
+        return true;  // the line that stands for the file's final line end
+    if (number < 1 || number > static_cast<int>(lines.size())) {
+        fault = {"line number", "line " + std::to_string(number) + " of a file of " +
+                                    std::to_string(lines.size())};
+        return false;
+    }
+    const Text shown(Trimmed(lines[static_cast<std::size_t>(number - 1)]));
+    Text wanted(Trimmed(line.text));
+    if (&line == node.strings.first && node.count > 0 && line.text.empty())
+        wanted = line.next != &line ? Text(Trimmed(line.next->text)) : Text("{");
+    if (shown == wanted)
+        return true;
+    fault = {"line number", "the status bar shows line " + std::to_string(number) + " \"" +
+                                shown.substr(0, 40) + "\" for the cursor's \"" +
+                                wanted.substr(0, 40) + "\""};
+    return false;
 }
 
 // Calls visit(node, line) for every line of the tree, blocks in text order (pre-order),
@@ -1076,6 +1140,17 @@ std::string Describe(const Step& step)
         return "Edit > Delete";
     case Action::Clipboard:
         return "clipboard holds " + Quoted(pieces[static_cast<size_t>(step.a) % std::size(pieces)]);
+    case Action::Find:
+        return std::string(step.b & 1 ? "find previous " : "find next ") +
+               Quoted(searched[step.a]) + (step.b & 2 ? ", match case" : "") +
+               (step.b & 4 ? ", whole word" : "");
+    case Action::GoToLine:
+        return "go to line " + std::to_string(step.a);
+    case Action::Fold: {
+        const char* const names[] = {"expand block", "expand block and subtree", "expand all",
+                                     "collapse block", "collapse all"};
+        return names[step.a];
+    }
     }
     return "?";
 }
@@ -1163,6 +1238,10 @@ bool Parse(const std::string& text, Session& session)
         if (action < 0 || action > static_cast<int>(Action::Last))
             return false;
         step.action = static_cast<Action>(action);
+        if ((step.action == Action::Find &&
+             (step.a < 0 || step.a >= static_cast<int>(std::size(searched)))) ||
+            (step.action == Action::Fold && (step.a < 0 || step.a > 4)))
+            return false;
         session.steps.push_back(step);
     }
     return static_cast<bool>(in);

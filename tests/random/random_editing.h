@@ -39,7 +39,12 @@ enum class Action : std::uint8_t {
     Paste,          // Edit > Paste
     DeleteBlocks,   // Edit > Delete
     Clipboard,      // another program puts piece `a` of source text on the clipboard
-    Last = Clipboard,
+    Find,           // Find Next (`b` bit 0 clear) or Previous of word `a` of a list; `b` bit 1
+                    // Match case, bit 2 Whole word
+    GoToLine,       // Go to line `a`
+    Fold,           // a command of the View menu: `a` 0 Expand Block, 1 Expand Block and
+                    // Subtree, 2 Expand All, 3 Collapse Block, 4 Collapse All
+    Last = Fold,
 };
 
 struct Step {

@@ -19,12 +19,17 @@ int Setting(const char* name, int fallback)
     return text != nullptr && *text != '\0' ? std::atoi(text) : fallback;
 }
 
-TEST(RandomEditing, SessionsKeepTreeCursorAndViewSound)
+// The fixed seeds in three sets, which CTest runs side by side.
+class RandomEditingSeeds : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomEditingSeeds, SessionsKeepTreeCursorAndViewSound)
 {
     const int length = Setting("QUILLET_STEPS", 1500);
     const int only = Setting("QUILLET_SEED", 0);
-    const int first = only != 0 ? only : 1;
-    const int last = only != 0 ? only : 60;
+    if (only != 0 && GetParam() != 0)
+        GTEST_SKIP() << "seed " << only << " plays in the first set";
+    const int first = only != 0 ? only : 1 + 20 * GetParam();
+    const int last = only != 0 ? only : 20 + 20 * GetParam();
     for (int seed = first; seed <= last; ++seed) {
         const Session session = MakeSession(static_cast<unsigned>(seed), length);
         ReportOnSanitizerDeath("random editing session, seed " + std::to_string(seed));
@@ -46,6 +51,8 @@ TEST(RandomEditing, SessionsKeepTreeCursorAndViewSound)
         return;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sets, RandomEditingSeeds, ::testing::Values(0, 1, 2));
 
 TEST(RandomEditing, SessionsSurviveTheirTextForm)
 {

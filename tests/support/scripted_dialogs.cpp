@@ -34,17 +34,43 @@ ScriptedDialogs::~ScriptedDialogs()
 
 void ScriptedDialogs::Answer(int modalResult)
 {
-    answers.push_back({false, modalResult, false, {}});
+    answers.push_back({false, false, modalResult, false, {}});
 }
 
 void ScriptedDialogs::ChooseFile(const std::string& path)
 {
-    answers.push_back({true, mrNone, true, path});
+    answers.push_back({true, false, mrNone, true, path});
 }
 
 void ScriptedDialogs::CancelFile()
 {
-    answers.push_back({true, mrNone, false, {}});
+    answers.push_back({true, false, mrNone, false, {}});
+}
+
+void ScriptedDialogs::Enter(const std::string& text)
+{
+    answers.push_back({false, true, mrOk, true, text});
+}
+
+void ScriptedDialogs::CancelInput()
+{
+    answers.push_back({false, true, mrCancel, false, {}});
+}
+
+bool ScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt,
+                                 std::string& value)
+{
+    asked.push_back("InputQuery " + Utf8From1251(caption) + ": " + Utf8From1251(prompt) + " [" +
+                    Utf8From1251(value) + "]");
+    if (answers.empty() || !answers.front().isInput) {
+        ADD_FAILURE() << "no scripted text for: " << asked.back();
+        return false;
+    }
+    const Reply reply = answers.front();
+    answers.pop_front();
+    if (reply.chosen)
+        value = reply.path;
+    return reply.chosen;
 }
 
 int ScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
@@ -67,7 +93,7 @@ int ScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
     if (helpContext != 0)
         entry += " help " + std::to_string(helpContext);
     asked.push_back(entry + ": " + Utf8From1251(text));
-    if (answers.empty() || answers.front().isFile) {
+    if (answers.empty() || answers.front().isFile || answers.front().isInput) {
         ADD_FAILURE() << "no scripted answer for: " << asked.back();
         return mrCancel;
     }

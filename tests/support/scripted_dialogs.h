@@ -24,10 +24,14 @@ public:
     void ChooseFile(const std::string& path);
     // The next file dialog is cancelled.
     void CancelFile();
+    // The next question for a line of text is answered with `text` (Windows-1251).
+    void Enter(const std::string& text);
+    // The next question for a line of text is cancelled.
+    void CancelInput();
 
     // What was asked, one entry a question, texts in UTF-8:
     //   "MessageDlg warning [Yes No Cancel]: text", "ShowMessage: text",
-    //   "Open: label|pattern|...", "Save: ...".
+    //   "Open: label|pattern|...", "Save: ...", "InputQuery Caption: prompt [shown value]".
     std::vector<std::string> asked;
     // The filter and its preselected choice of the last file dialog shown.
     std::string lastFilter;
@@ -40,13 +44,16 @@ public:
     void ShowMessage(const std::string& text) override;
     bool ExecuteOpen(TOpenDialog& dialog) override;
     bool ExecuteSave(TSaveDialog& dialog) override;
+    bool InputQuery(const std::string& caption, const std::string& prompt,
+                    std::string& value) override;
 
 private:
     struct Reply {
         bool isFile = false;
+        bool isInput = false;
         int modalResult = mrCancel;
         bool chosen = false;
-        std::string path;
+        std::string path;  // the file chosen, or the text entered
     };
     bool ExecuteFile(TFileDialog& dialog, const char* kind);
 

@@ -139,41 +139,23 @@ std::string Trimmed(std::string text)
     return text;
 }
 
-TEST(RowLookup, SourceLineNumbersNameTheWrittenLines)
+// Loads `text` as Open does and checks every line's number against the text the writer
+// writes: the written line of that number holds the line's text, or, for the empty first
+// line of a body, which is not written, the line written in its place ("{" or the next line).
+// Returns how many lines were checked.
+int ExpectNumbersOfTheWrittenLines(const std::string& text)
 {
     const std::string path = ::testing::TempDir() + "quillet_row_lookup.c";
-    std::ofstream(path, std::ios::binary)
-        << "#include <stdio.h>\n"
-           "/* a comment\n"
-           "   on two lines */\n"
-           "static int Count(const char* text)\n"
-           "{\n"
-           "    int n = 0;\n"
-           "    while (*text)\n"
-           "    {\n"
-           "        if (*text == ' ')\n"
-           "        {\n"
-           "            n++;\n"
-           "        }\n"
-           "        else\n"
-           "        {\n"
-           "            text++;\n"
-           "        }\n"
-           "    }\n"
-           "    return n;\n"
-           "}\n"
-           "\n"
-           "int main(void)\n"
-           "{\n"
-           "    return Count(\"a b c\");\n"
-           "}\n";
+    std::ofstream(path, std::ios::binary) << text;
     Quillet document;
     loadingMode = true;
-    ASSERT_FALSE(document.LoadFromFile(path));
+    EXPECT_FALSE(document.LoadFromFile(path));
     loadingMode = false;
     std::remove(path.c_str());
     Node& root = document.root;
     const std::vector<std::string> written = Lines(document.SourceText());
+    EXPECT_EQ(SourceLineCount(root), static_cast<int>(written.size()) +
+                                         (root.lastSub->strings.last->text.empty() ? 1 : 0));
     int checked = 0;
     for (Node* node : PreOrder(root)) {
         if (node == &root)
@@ -181,20 +163,90 @@ TEST(RowLookup, SourceLineNumbersNameTheWrittenLines)
         StringOfNode* line = node->strings.first;
         for (int i = 0; i < node->strings.count; ++i, line = line->next) {
             const int number = SourceLine(root, {node, line});
+            EXPECT_EQ(number, SourceLineByWalk(root, line));
             // The empty last line of the last block stands for the file's final line end.
             if (node == root.lastSub && line == node->strings.last && line->text.empty() &&
                 number == static_cast<int>(written.size()) + 1)
                 continue;
-            ASSERT_GE(number, 1);
-            ASSERT_LE(number, static_cast<int>(written.size()));
-            EXPECT_EQ(Trimmed(written[static_cast<std::size_t>(number - 1)]),
-                      Trimmed(line->text))
-                << "line " << number;
+            if (number < 1 || number > static_cast<int>(written.size())) {
+                ADD_FAILURE() << "line " << number << " of " << written.size();
+                continue;
+            }
+            const std::string shown = Trimmed(written[static_cast<std::size_t>(number - 1)]);
+            if (line == node->strings.first && node->count > 0 && line->text.empty()) {
+                const std::string inItsPlace(
+                    node->strings.count > 1 ? Trimmed(line->next->text) : "{");
+                EXPECT_EQ(shown, inItsPlace) << "line " << number;
+            } else {
+                EXPECT_EQ(shown, Trimmed(line->text)) << "line " << number;
+            }
             ++checked;
         }
     }
+    return checked;
+}
+
+TEST(RowLookup, SourceLineNumbersNameTheWrittenLines)
+{
+    const int checked = ExpectNumbersOfTheWrittenLines(
+        "#include <stdio.h>\n"
+        "/* a comment\n"
+        "   on two lines */\n"
+        "static int Count(const char* text)\n"
+        "{\n"
+        "    int n = 0;\n"
+        "    while (*text)\n"
+        "    {\n"
+        "        if (*text == ' ')\n"
+        "        {\n"
+        "            n++;\n"
+        "        }\n"
+        "        else\n"
+        "        {\n"
+        "            text++;\n"
+        "        }\n"
+        "    }\n"
+        "    return n;\n"
+        "}\n"
+        "\n"
+        "int main(void)\n"
+        "{\n"
+        "    return Count(\"a b c\");\n"
+        "}\n");
     // Every line of the file but its braces.
     EXPECT_EQ(checked, 14);
+}
+
+TEST(RowLookup, BareBlocksAboveDoNotPushTheNumbersDown)
+{
+    // As a user found it: with both bodies expanded, "a = 1;" showed 5 instead of 4.
+    const std::string text = "void f()\n"
+                             "{\n"
+                             "    {\n"
+                             "        a = 1;\n"
+                             "    }\n"
+                             "    b = 2;\n"
+                             "}\n"
+                             "int z;\n";
+    ExpectNumbersOfTheWrittenLines(text);
+    const std::string path = ::testing::TempDir() + "quillet_bare_blocks.c";
+    std::ofstream(path, std::ios::binary) << text;
+    Quillet document;
+    loadingMode = true;
+    ASSERT_FALSE(document.LoadFromFile(path));
+    loadingMode = false;
+    std::remove(path.c_str());
+    // The writer gives the file back as it was.
+    EXPECT_EQ(document.SourceText(), text);
+    Node& root = document.root;
+    Node* bare = root.firstSub->firstSub;
+    ASSERT_EQ(bare->strings.first->text, "");
+    EXPECT_EQ(SourceLine(root, {bare->firstSub, bare->firstSub->strings.first}), 4);
+    EXPECT_EQ(SourceLine(root, {bare->next, bare->next->strings.first}), 6);
+    EXPECT_EQ(SourceLine(root, {root.firstSub->next, root.firstSub->next->strings.first}), 8);
+    // Deeper and more of them: each would have added one more.
+    ExpectNumbersOfTheWrittenLines("int g()\n{\n{\n{\n{\nx;\n}\n}\n{\ny;\n}\n}\n}\nint w;\n"
+                                   "{\n}\nint v;");
 }
 
 }  // namespace

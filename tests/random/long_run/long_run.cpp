@@ -15,6 +15,7 @@
 
 #include "random/random_editing.h"
 #include "random/sanitizer_report.h"
+#include "support/state_folder.h"
 
 #include <QApplication>
 #include <QByteArray>
@@ -265,6 +266,8 @@ int main(int argc, char** argv)
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
     }
+    // Closing a file stores its folds: never in the user's own state folder.
+    UsePrivateStateFolder();
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 5 && args[0] == "--play") {
         QApplication application(argc, argv);
