@@ -243,6 +243,11 @@ mode_t CurrentUmask()
 
 }  // namespace
 
+size_t Quillet::TextBytes() const
+{
+    return store != nullptr ? store->Bytes() : 0;
+}
+
 Quillet::~Quillet()
 {
     delete &root;

@@ -68,6 +68,10 @@ public:
     // as it was and a message with the reason has been shown.
     bool SaveToFile(const std::string& fileName);
 
+    // The bytes that the document keeps for its lines' characters: the file it read, and what
+    // the analysis made anew while it read it.
+    size_t TextBytes() const;
+
 private:
     void Load(std::unique_ptr<TextArena> incoming, std::string_view bytes);
     bool WriteBlocks(Node& first, Node& last, const char* lineEnd, const SourceSink& sink);

@@ -5,8 +5,10 @@
 #include "model/tree_journal.h"
 #include "model/tree_observer.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quillet {
@@ -85,7 +87,7 @@ Node::Node()
       state(StateLeaf),
       kind(KindPlain)
 {
-    strings.owner = this;
+    strings.inBlock = 1;
 }
 
 Node::~Node() noexcept(false)
@@ -671,3 +673,6 @@ void Node::MoveSubNodesTo(Node& destination)
 }
 
 }  // namespace quillet
+static_assert(sizeof(quillet::Node) <= 60, "a block takes 60 bytes");
+// A line list finds its block where it lies.
+static_assert(std::is_standard_layout_v<quillet::Node> && offsetof(quillet::Node, strings) == 0);

@@ -55,6 +55,10 @@ public:
     std::uint8_t kind;        // KindPlain to KindSwitch
     std::uint8_t closer : 2 = CloseByKind;  // how the writer closes the body
     std::uint8_t added : 2 = 0;             // AddedCommentClose, AddedContinuation
+    // The writer leaves out the first line of a body's header when its text is empty (a bare
+    // "{" block): sourceLinesCache counts this node's lines without it while this is set.
+    // RefreshFirstLine keeps it equal to FirstLineLeftOut().
+    bool firstLineLeftOut : 1 = false;
 
     // Cached counts over this subtree, -1 when not known. Every change of the number of lines
     // or sub-nodes, or of the state, keeps them exact here and in every ancestor: it adds the
@@ -67,10 +71,6 @@ public:
     // wrong one.
     int rowsCache = -1;         // rows shown for this subtree (its lines, and expanded subs)
     int sourceLinesCache = -1;  // lines this subtree takes in the written source
-    // The writer leaves out the first line of a body's header when its text is empty (a bare
-    // "{" block): sourceLinesCache counts this node's lines without it while this is set.
-    // RefreshFirstLine keeps it equal to FirstLineLeftOut().
-    bool firstLineLeftOut = false;
 
     Node();
     // Throws only when an installed integrity handler throws.

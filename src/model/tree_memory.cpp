@@ -170,4 +170,9 @@ std::size_t SlotsInUse()
     return slotsInUse;
 }
 
+std::size_t BytesHandedOut()
+{
+    return used;
+}
+
 }  // namespace quillet::tree_memory

@@ -71,6 +71,8 @@ inline void* Object(std::uint32_t number)
 // How many slots of blocks and of lines are in use, for tests that check that whatever an
 // edit, the history or a document let go of went back.
 std::size_t SlotsInUse();
+// The bytes of the range handed out so far, free slots among them.
+std::size_t BytesHandedOut();
 
 }  // namespace tree_memory
 
