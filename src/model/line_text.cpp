@@ -1,5 +1,7 @@
 #include "model/line_text.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -398,6 +400,7 @@ void PrintTo(const LineText& text, std::ostream* out)
 struct TextArena::Block {
     Block* next;
     size_t size;
+    bool mapped;  // from NewBlock's own mapping rather than malloc
 };
 
 namespace {
@@ -405,6 +408,26 @@ namespace {
 // Blocks are large, so that a file's lines cost few allocations; a request larger than a
 // block gets one of its own.
 constexpr size_t ArenaBlockSize = 256 * 1024;
+// A block this large (a whole file, say) is mapped with a hint for large pages: filling it
+// page by page costs a fault for every 4 KB.
+constexpr size_t MappedBlockSize = 2 * 1024 * 1024;
+
+void* NewBlock(size_t size, bool& mapped)
+{
+    mapped = size >= MappedBlockSize;
+    void* memory = nullptr;
+    if (mapped) {
+        memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(memory, size, MADV_HUGEPAGE);
+        return memory;
+    }
+    memory = std::malloc(size);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
 
 }  // namespace
 
@@ -417,10 +440,9 @@ char* TextArena::Allocate(size_t size)
 {
     if (size > left) {
         const size_t blockSize = std::max(ArenaBlockSize, size + sizeof(Block));
-        void* memory = std::malloc(blockSize);
-        if (memory == nullptr)
-            throw std::bad_alloc();
-        auto* block = static_cast<Block*>(memory);
+        bool mapped = false;
+        auto* block = static_cast<Block*>(NewBlock(blockSize, mapped));
+        block->mapped = mapped;
         block->next = blocks;
         block->size = blockSize;
         blocks = block;
@@ -436,10 +458,9 @@ char* TextArena::Allocate(size_t size)
 
 char* TextArena::AllocateBlock(size_t size)
 {
-    void* memory = std::malloc(sizeof(Block) + std::max<size_t>(size, 1));
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    auto* block = static_cast<Block*>(memory);
+    bool mapped = false;
+    auto* block = static_cast<Block*>(NewBlock(sizeof(Block) + std::max<size_t>(size, 1), mapped));
+    block->mapped = mapped;
     // Such blocks go behind the current one, so that small allocations go on in it.
     if (blocks == nullptr) {
         block->next = nullptr;
@@ -465,7 +486,10 @@ void TextArena::Clear()
 {
     while (blocks != nullptr) {
         Block* next = blocks->next;
-        std::free(blocks);
+        if (blocks->mapped)
+            munmap(blocks, blocks->size);
+        else
+            std::free(blocks);
         blocks = next;
     }
     free = nullptr;

@@ -30,6 +30,9 @@ char* Reserve()
                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (range == MAP_FAILED)
         throw std::bad_alloc();
+    // A large file fills thousands of pages here, one fault each: large pages fault far less
+    // often. Only a hint: without them the range works the same.
+    madvise(range, RangeSize, MADV_HUGEPAGE);
     return static_cast<char*>(range);
 }
 
