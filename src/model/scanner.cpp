@@ -119,14 +119,27 @@ bool FindCommentEnd(int indent)
 // scan always takes them. Returns where the run ended.
 size_t BlankBraces(LineText& text, size_t at)
 {
-    while (at < text.size() && (text[at] == '}' || IsBlank(text[at]))) {
-        if (text[at] == '}')
-            text.SetAt(at, ' ');
-        ++at;
+    size_t end = at;
+    bool braces = false;
+    while (end < text.size() && (text[end] == '}' || IsBlank(text[end]))) {
+        braces = braces || text[end] == '}';
+        ++end;
     }
-    if (at == text.size())
+    if (end == text.size()) {
+        // All of it would be trimmed away.
+        text.resize(at);
         TrimRight(text);
-    return std::min(at, text.size());
+        return text.size();
+    }
+    if (braces) {
+        // One change for the whole run: a line read from a file changes by a copy, and a
+        // line of thousands of braces must not be copied for each.
+        std::string blanked(text);
+        std::replace(blanked.begin() + static_cast<std::ptrdiff_t>(at),
+                     blanked.begin() + static_cast<std::ptrdiff_t>(end), '}', ' ');
+        text = blanked;
+    }
+    return end;
 }
 
 // Blanks out the stray closing braces in what classifying `text` reads: blanks, words and the
