@@ -287,6 +287,8 @@ void Quillet::Load(std::unique_ptr<TextArena> incoming, std::string_view bytes)
     // positions on the new tree afterwards, so nobody needs to hear of each step.
     ObserverPause pause;
     root.ClearSubNodes();
+    tree_memory::StartAfreshKeeping(
+        {{&root, sizeof(Node)}, {root.strings.first.get(), sizeof(StringOfNode)}});
     // Nothing shows the old storage any more.
     store = std::move(incoming);
     root.AddAfterSubNode();

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <unordered_map>
@@ -127,6 +128,31 @@ void Release(void* slot, std::size_t size)
     }
     QUILLET_POISON(slot, size);
     --slotsInUse;
+    if (slotsInUse == 0)
+        StartAfresh(Granule);
+}
+
+void StartAfresh(std::size_t from)
+{
+    // Under the sanitizer, slots are used again as late as possible instead.
+    if (ReuseLate)
+        return;
+    freeLists.fill(FreeList{});
+    used = from;
+}
+
+bool StartAfreshKeeping(std::initializer_list<Kept> kept)
+{
+    if (kept.size() != slotsInUse)
+        return false;
+    std::size_t from = Granule;
+    for (const Kept& slot : kept) {
+        if (!InRange(slot.object))
+            return false;
+        from = std::max<std::size_t>(from, Offset(slot.object) + slot.size);
+    }
+    StartAfresh(from);
+    return true;
 }
 
 std::uint32_t ForeignNumber(const void* object)

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 namespace quillet {
 
@@ -30,8 +31,22 @@ constexpr std::uint32_t NullNumber = ForeignBit;
 // A slot of `size` bytes (a multiple of Granule) in the range, from the free list for that
 // size when it has one. Throws std::bad_alloc when the range is used up.
 void* Allocate(std::size_t size);
-// Gives the slot back to the free list of its size.
+// Gives the slot back to the free list of its size. When the last slot in use goes, the
+// range starts afresh.
 void Release(void* slot, std::size_t size);
+
+// Starting afresh: the next blocks and lines are handed out one after another from the start
+// of the range (or from `from` on), in the order a document is read, rather than scattered
+// over the holes that the last one left; its pages stay, so that they are not faulted in
+// again. A tree laid out in reading order is walked several times faster.
+void StartAfresh(std::size_t from);
+struct Kept {
+    const void* object;
+    std::size_t size;
+};
+// Starts afresh above the slots `kept` when they are the only ones in use (a document's root
+// and its line, when it is about to read a file); false when others are.
+bool StartAfreshKeeping(std::initializer_list<Kept> kept);
 
 std::uint32_t ForeignNumber(const void* object);
 void* ForeignObject(std::uint32_t number);
