@@ -134,9 +134,8 @@ void Release(void* slot, std::size_t size)
 
 void StartAfresh(std::size_t from)
 {
-    // Under the sanitizer, slots are used again as late as possible instead.
-    if (ReuseLate)
-        return;
+    // Every slot above `from` is free, and so poisoned under the sanitizer until it is handed
+    // out again.
     freeLists.fill(FreeList{});
     used = from;
 }

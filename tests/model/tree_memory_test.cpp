@@ -55,6 +55,29 @@ TEST(TreeMemory, ReleasedSlotsAreCountedAndUsedAgain)
     EXPECT_EQ(tree_memory::SlotsInUse(), before);
 }
 
+// A block kept while everything else goes: the range starts afresh above it, and what is
+// made next is laid out from there, whatever holes the old blocks left.
+TEST(TreeMemory, StartsAfreshAboveTheSlotsKept)
+{
+    auto* kept = new Node;
+    std::vector<Node*> others;
+    for (int i = 0; i < 100; ++i)
+        others.push_back(new Node);
+    for (Node* node : others)
+        delete node;
+    ASSERT_TRUE(tree_memory::StartAfreshKeeping(
+        {{kept, sizeof(Node)}, {kept->strings.first.get(), sizeof(StringOfNode)}}));
+    const std::size_t start = tree_memory::BytesHandedOut();
+    auto* next = new Node;
+    EXPECT_GT(tree_memory::Offset(next), tree_memory::Offset(kept));
+    EXPECT_EQ(tree_memory::Offset(next), start);
+    // With another block alive besides the kept ones, nothing starts afresh.
+    EXPECT_FALSE(tree_memory::StartAfreshKeeping(
+        {{kept, sizeof(Node)}, {kept->strings.first.get(), sizeof(StringOfNode)}}));
+    delete next;
+    delete kept;
+}
+
 #if defined(__SANITIZE_ADDRESS__)
 TEST(TreeMemory, TheSanitizerSeesAReleasedSlotAsFreed)
 {
