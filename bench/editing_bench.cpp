@@ -8,6 +8,7 @@
 
 #include "model/encoding.h"
 #include "model/rows.h"
+#include "model/tree_memory.h"
 #include "platform/clipboard.h"
 #include "platform/keys.h"
 #include "view/form1.h"
@@ -17,6 +18,8 @@
 #include <QByteArray>
 
 #include <benchmark/benchmark.h>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -480,6 +483,87 @@ void BM_PasteHundredThousandLines(benchmark::State& state)
     state.counters["row"] = spot.row;
 }
 BENCHMARK(BM_PasteHundredThousandLines)->Unit(benchmark::kMillisecond);
+
+// Pages the process holds now, in megabytes.
+double ResidentMegabytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576;
+}
+
+// An edited document does not grow: the same 1,000 characters of statements typed after a
+// statement of the 250,000-line file and taken out again with Backspace, round after round
+// (QUILLET_TYPING_ROUNDS, 10,000 unless told; a round takes about a second), leave the
+// process's memory and the blocks and lines in use where they were before the first. The history is off: what it keeps of every
+// step is its own, within its limits.
+void BM_TypeAndDeleteThousandCharacters(benchmark::State& state)
+{
+    LargeFile& file = File();
+    TForm1& form = file.form;
+    Spot spot{file.FindRow(125000, "total += i * 2;"), 0};
+    if (spot.row != 0)
+        spot.k = file.Length(spot.row);
+    if (spot.row == 0) {
+        state.SkipWithError("the row to type into is not in the file");
+        return;
+    }
+    std::string typed;
+    for (int i = 0; typed.size() < 1000; ++i)
+        typed += "n" + std::to_string(i % 10) + "=m;";
+    typed.resize(1000);
+    const QByteArray told = qgetenv("QUILLET_TYPING_ROUNDS");
+    const int rounds = told.isEmpty() ? 10000 : told.toInt();
+    const std::string before = form.document.SourceText();
+    form.history.SetEnabled(false);
+    // A small window: the drawing after every key is not what is measured.
+    const int width = form.Width();
+    const int height = form.Height();
+    form.SetBounds(form.Left(), form.Top(), 400, 300);
+    double startMegabytes = 0;
+    double firstMegabytes = 0;
+    double lastMegabytes = 0;
+    const std::size_t startSlots = tree_memory::SlotsInUse();
+    for (auto _ : state) {
+        file.Place(spot);
+        StringOfNode* const startLine = form.curLine;
+        const int startCol = form.cursorCol;
+        const std::string startText = form.curLine->text.str();
+        startMegabytes = ResidentMegabytes();
+        for (int round = 0; round < rounds; ++round) {
+            for (char c : typed)
+                file.Type(c);
+            // A block that the typed ";" began takes one more Backspace to join its
+            // predecessor again.
+            for (int i = 0; i < 3000 && !(form.curLine == startLine && form.cursorCol == startCol
+                                          && form.curLine->text == startText);
+                 ++i)
+                file.Key(VK_BACK);
+            if (round == 0)
+                firstMegabytes = ResidentMegabytes();
+        }
+        lastMegabytes = ResidentMegabytes();
+    }
+    form.history.SetEnabled(true);
+    form.SetBounds(form.Left(), form.Top(), width, height);
+    if (form.document.SourceText() != before) {
+        state.SkipWithError("typing and Backspace did not give back the document");
+        return;
+    }
+    state.counters["rounds"] = rounds;
+    state.counters["start_MB"] = startMegabytes;
+    state.counters["first_round_MB"] = firstMegabytes;
+    state.counters["last_round_MB"] = lastMegabytes;
+    state.counters["growth_percent"] = 100 * (lastMegabytes - startMegabytes) / startMegabytes;
+    state.counters["slots_added"] =
+        static_cast<double>(tree_memory::SlotsInUse()) - static_cast<double>(startSlots);
+}
+BENCHMARK(BM_TypeAndDeleteThousandCharacters)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace quillet

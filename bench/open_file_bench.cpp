@@ -4,6 +4,7 @@
 // memory is the process's: run one file per process to read it for that file.
 
 #include "model/rows.h"
+#include "model/tree_memory.h"
 #include "platform/form_window.h"
 #include "view/form1.h"
 
@@ -41,6 +42,10 @@ void OpenAndScrollToTheEnd(benchmark::State& state, const std::string& path)
         benchmark::DoNotOptimize(form->topRow);
         state.counters["rows"] = CountRows(form->document.root);
         state.counters["peak_MB"] = PeakMegabytes();
+        state.counters["tree_MB"] = static_cast<double>(tree_memory::BytesHandedOut()) / 1048576;
+        state.counters["slots"] = static_cast<double>(tree_memory::SlotsInUse());
+        state.counters["text_MB"] =
+            static_cast<double>(form->document.TextBytes()) / 1048576;
         // Closing the window frees the tree, as part of what opening a file costs.
     }
 }

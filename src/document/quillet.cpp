@@ -179,10 +179,10 @@ bool SplicedIntoToken(const StringOfNode& line)
 constexpr int DeepestIndentedLevel = 32;
 
 // Four blanks for each level below the top.
-std::string Indentation(int depth)
+size_t IndentWidth(int depth)
 {
     depth = std::min(depth, DeepestIndentedLevel);
-    return std::string(static_cast<size_t>(4 * std::max(depth, 0)), ' ');
+    return static_cast<size_t>(4 * std::max(depth, 0));
 }
 
 std::string ErrorText(int error)
@@ -326,7 +326,17 @@ mode_t CurrentUmask()
 
 }  // namespace
 
-Quillet::Quillet() : showMessage(PrintMessage)
+size_t Quillet::TextBytes() const
+{
+    return store != nullptr ? store->Bytes() : 0;
+}
+
+Quillet::~Quillet()
+{
+    delete &root;
+}
+
+Quillet::Quillet() : root(*new Node), showMessage(PrintMessage)
 {
     root.level = 0;
     root.colorIndex = 0;
@@ -363,6 +373,8 @@ void Quillet::Load(std::unique_ptr<TextArena> incoming, char* bytes, size_t size
     // positions on the new tree afterwards, so nobody needs to hear of each step.
     ObserverPause pause;
     root.ClearSubNodes();
+    tree_memory::StartAfreshKeeping(
+        {{&root, sizeof(Node)}, {root.strings.first.get(), sizeof(StringOfNode)}});
     // Nothing shows the old storage any more.
     store = std::move(incoming);
     // A file that is valid UTF-8 is read as UTF-8; its byte-order mark is no character of
@@ -424,7 +436,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
     // The blocks are written as if the first were at the top level.
     const int base = first.level;
     auto indentation = [base](const Node& node) {
-        return Indentation(node.level - base);
+        return IndentWidth(node.level - base);
     };
     std::string out;
     // Hands out a full piece; false when the sink stopped the writing.
@@ -447,7 +459,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
         // nothing, so that saving what was loaded gives the same bytes again; unless a final
         // backslash continues into it, when it is a line of its own.
         const bool endsDocument = &node == root.lastSub && node.level == 1 && !hasBody;
-        const std::string indent = indentation(node);
+        const size_t indent = indentation(node);
         Carry carry = Carry::Code;
         char quote = '"';
         bool splicedComment = false;  // the line before ended in a line comment and a splice
@@ -465,7 +477,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
                 const bool inComment = carry == Carry::Comment || splicedComment;
                 if (carry != Carry::Literal &&
                     !(number > 1 && !inComment && SplicedIntoToken(*line)))
-                    out += indent;
+                    out.append(indent, ' ');
                 out += line->text;
                 out += lineEnd;
             }
@@ -480,7 +492,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
             splicedComment = lineComment && !line->text.empty() && line->text.back() == '\\';
         }
         if (hasBody) {
-            out += indent;
+            out.append(indent, ' ');
             out += '{';
             out += lineEnd;
             workNode = node.firstSub;
@@ -501,7 +513,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const So
             if (!handOut())
                 return false;
             workNode = workNode->parent;
-            out += indentation(*workNode);
+            out.append(indentation(*workNode), ' ');
             out += workNode->ClosesBare() ? "}" : "};";
             out += lineEnd;
         }

@@ -22,7 +22,9 @@ using SourceSink = std::function<bool(std::string_view piece)>;
 // line is the document's display name. The root always has at least one sub-node.
 class Quillet {
 public:
-    Node root;                   // the tree; its sub-nodes are the top-level blocks
+    // The tree; its sub-nodes are the top-level blocks. It lives where blocks live, so that
+    // links to it are as small as any (tree_memory.h).
+    Node& root;
     Node* workNode = nullptr;    // the loader's block and the writer's walking position
     bool crLfLineEnds = false;   // the file's first line end was CR LF; lines are written so
     Encoding encoding = Encoding::Utf8;  // how the lines' bytes are characters; new: UTF-8
@@ -31,6 +33,7 @@ public:
     std::string_view loadedText; // the bytes that the last load read, kept in the storage
 
     Quillet();
+    ~Quillet();
     Quillet(const Quillet&) = delete;
     Quillet& operator=(const Quillet&) = delete;
 
@@ -70,6 +73,10 @@ public:
     // beside it is written, synced and renamed over it. True when it failed; then the file is
     // as it was and a message with the reason has been shown.
     bool SaveToFile(const std::string& fileName);
+
+    // The bytes that the document keeps for its lines' characters: the file it read, and what
+    // the analysis made anew while it read it.
+    size_t TextBytes() const;
 
 private:
     // `bytes`, the whole file, lie in `incoming`, which becomes the storage.

@@ -650,9 +650,9 @@ void Analyse(Node& start)
             n->added = 0;
             rest->keptBraces = n->keptBraces;
 
-            line->text.SetAt(static_cast<size_t>(column - 1), ' ');
+            // The brace goes; what is left before it is trimmed below.
             rest->strings.first->text = line->text.Slice(static_cast<size_t>(column));
-            line->text.resize(static_cast<size_t>(column));
+            line->text.resize(static_cast<size_t>(column - 1));
             if (!IsLastLine(line))
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
             NoteFields(*parent);

@@ -1026,7 +1026,7 @@ bool InConditionalOfItsBody(const StringsOfNode& lines, const StringOfNode* line
                 break;
         }
     }
-    const Node* owner = lines.owner;
+    const Node* owner = lines.Owner();
     if (owner == nullptr || owner->IsRoot())
         return false;
     const Node* header = owner->parent->IsRoot() ? nullptr : owner->parent;
@@ -1126,13 +1126,13 @@ void RestoreInertBraces(Node& root, int openMark, int closeMark)
 
 bool BraceStaysText(const StringsOfNode& lines, const StringOfNode* line, char brace)
 {
-    if (lines.owner != nullptr && lines.owner->keptBraces != 0)
+    if (lines.Owner() != nullptr && lines.Owner()->keptBraces != 0)
         return true;
     if (brace == '}')
         return InConditionalOfItsBody(lines, line);
     std::vector<Enclosing> stack;
-    if (lines.owner != nullptr && !lines.owner->IsRoot())
-        stack = EnclosingBefore(lines.owner);
+    if (lines.Owner() != nullptr && !lines.Owner()->IsRoot())
+        stack = EnclosingBefore(lines.Owner());
     for (const StringOfNode* before = lines.first; before != line;) {
         Directive directive;
         if (ReadDirectiveLine(before->text, directive))

@@ -487,8 +487,8 @@ void EditHistory::RefreshFirstLines(Step& step)
                 node->RefreshFirstLine();
         }
         for (StringsOfNode* list : {op.list, op.toList}) {
-            if (list != nullptr && list->owner != nullptr)
-                list->owner->RefreshFirstLine();
+            if (list != nullptr && list->Owner() != nullptr)
+                list->Owner()->RefreshFirstLine();
         }
     }
     for (const CursorPlace* place : {&step.before, &step.after}) {

@@ -44,18 +44,18 @@ StringsOfNode::~StringsOfNode()
         ~Silence() { SetTreeObserver(saved); }
     } silence;
     // The block goes too: its counts no longer matter.
-    owner = nullptr;
+    inBlock = 0;
     ClearStrings();
     delete first;
 }
 
 void StringsOfNode::CountChanged(int added)
 {
-    if (owner == nullptr)
+    if (Owner() == nullptr)
         return;
-    owner->AdjustCounts(added, added);
+    Owner()->AdjustCounts(added, added);
     // The first line may be another one now, or emptied.
-    owner->RefreshFirstLine();
+    Owner()->RefreshFirstLine();
 }
 
 void StringsOfNode::AddBeforeString()
@@ -119,8 +119,8 @@ void StringsOfNode::DeleteString()
             current != last)
             Fail(2, "DeleteString");
         current->text.clear();
-        if (owner != nullptr)
-            owner->RefreshFirstLine();
+        if (Owner() != nullptr)
+            Owner()->RefreshFirstLine();
         return;
     }
 
@@ -193,8 +193,8 @@ StringsOfNode& StringsOfNode::operator=(const StringsOfNode& source)
         AddAfterString();
         current->text = copied->text;
     }
-    if (owner != nullptr)
-        owner->RefreshFirstLine();
+    if (Owner() != nullptr)
+        Owner()->RefreshFirstLine();
     return *this;
 }
 
@@ -384,7 +384,7 @@ void StringsOfNode::MoveRange(StringOfNode& from, StringOfNode& to, int moved,
         before->next = behind;
         behind->prev = before;
     }
-    current = before != nullptr ? before : first;
+    current = before != nullptr ? before : first.get();
     count -= moved;
     // Into the destination.
     if (after == nullptr) {

@@ -10,14 +10,21 @@ class Node;
 // `current`; every operation leaves `current` at a defined line.
 class StringsOfNode {
 public:
-    int count;              // number of lines, 1 or more
-    StringOfNode* first;    // the first line; its prev is itself
-    StringOfNode* last;     // the last line; its next is itself
-    StringOfNode* current;  // where the next insertion or deletion happens; one of our lines
+    int count : 31;             // number of lines, 1 or more
+    // Whether this is the line list of a block (its `strings`), rather than a free-standing
+    // list. A block's list is the first thing in it, so the block needs no link back.
+    unsigned inBlock : 1 = 0;
+    Ref<StringOfNode> first;    // the first line; its prev is itself
+    Ref<StringOfNode> last;     // the last line; its next is itself
+    Ref<StringOfNode> current;  // where the next insertion or deletion happens; one of ours
 
     // The block that holds this list, or nullptr for a free-standing list. Changes in the
     // number of lines go into the block's cached counts.
-    Node* owner = nullptr;
+    Node* Owner() const
+    {
+        return inBlock != 0 ? reinterpret_cast<Node*>(const_cast<StringsOfNode*>(this))
+                            : nullptr;
+    }
 
     StringsOfNode();
     ~StringsOfNode();

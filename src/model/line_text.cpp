@@ -1,6 +1,9 @@
 #include "model/line_text.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -37,50 +40,64 @@ TextArena* SetLoadArena(TextArena* arena)
     return previous;
 }
 
+void LineText::Set(const char* characters, size_t length, bool owned)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(characters);
+    // Addresses of the program's memory take 47 bits on the machines it runs on.
+    if ((address & ~PointerMask) != 0) [[unlikely]]
+        std::abort();
+    TakeContents(address | (std::uint64_t{std::min(length, LongLength)} << LengthShift)
+                 | (owned ? OwnedBit : 0));
+    if (owned)
+        Header()->length = static_cast<std::uint32_t>(length);
+}
+
+void LineText::SetLength(size_t length)
+{
+    Set(Pointer(), length, Owned());
+}
+
 LineText::LineText(std::string_view text)
 {
     if (text.empty())
         return;
     char* target = Reserve(text.size(), 0);
     std::memcpy(target, text.data(), text.size());
-    used = static_cast<std::uint32_t>(text.size());
+    SetLength(text.size());
 }
 
 LineText::LineText(const LineText& other)
 {
-    if (other.owned == 0) {
-        characters = other.characters;
-        used = other.used;
+    if (!other.Owned()) {
+        word = other.Contents();
         return;
     }
-    char* target = Reserve(other.used, 0);
-    std::memcpy(target, other.characters, other.used);
-    used = other.used;
+    const size_t length = other.size();
+    char* target = Reserve(length, 0);
+    std::memcpy(target, other.Pointer(), length);
+    SetLength(length);
 }
 
-LineText::LineText(LineText&& other) noexcept
-    : characters(other.characters), used(other.used), owned(other.owned)
+LineText::LineText(LineText&& other) noexcept : word(other.Contents())
 {
-    other.characters = "";
-    other.used = 0;
-    other.owned = 0;
+    other.TakeContents(0);
 }
 
 LineText::~LineText()
 {
-    if (watcher != nullptr && inLine != 0)
+    if (watcher != nullptr && IsLine())
         watcher->TextGone(*this);
     Release();
 }
 
 LineText LineText::Slice(size_t position, size_t count) const
 {
-    const std::string_view part = view().substr(std::min<size_t>(position, used), count);
-    if (owned != 0)
+    const std::string_view part = view().substr(std::min(position, size()), count);
+    if (Owned())
         return LineText(part);
     LineText slice;
-    slice.characters = part.empty() ? "" : part.data();
-    slice.used = static_cast<std::uint32_t>(part.size());
+    if (!part.empty())
+        slice.Set(part.data(), part.size(), false);
     return slice;
 }
 
@@ -88,11 +105,10 @@ LineText& LineText::operator=(const LineText& other)
 {
     if (&other == this)
         return *this;
-    if (other.owned == 0) {
+    if (!other.Owned()) {
         Changing();
         Release();
-        characters = other.characters;
-        used = other.used;
+        TakeContents(other.Contents());
         return *this;
     }
     return assign(other.view());
@@ -104,51 +120,50 @@ LineText& LineText::operator=(LineText&& other) noexcept
         return *this;
     Changing();
     Release();
-    characters = other.characters;
-    used = other.used;
-    owned = other.owned;
-    other.characters = "";
-    other.used = 0;
-    other.owned = 0;
+    TakeContents(other.Contents());
+    other.TakeContents(0);
     return *this;
 }
 
 void LineText::Changing()
 {
-    if (watcher != nullptr && inLine != 0)
+    if (watcher != nullptr && IsLine())
         watcher->TextChanging(*this);
 }
 
 void LineText::Release()
 {
-    if (owned != 0)
-        delete[] const_cast<char*>(characters);
-    characters = "";
-    owned = 0;
+    if (Owned())
+        ::operator delete(Header());
+    TakeContents(0);
 }
 
 char* LineText::Reserve(size_t newLength, size_t keep)
 {
-    if (owned != 0 && newLength <= owned)
-        return const_cast<char*>(characters);
-    keep = std::min<size_t>(keep, used);
+    if (Owned() && newLength <= Header()->capacity)
+        return const_cast<char*>(Pointer());
+    const size_t length = size();
+    keep = std::min(keep, length);
     char* fresh = nullptr;
-    std::uint32_t freshOwned = 0;
-    if (loadArena != nullptr && owned == 0) {
+    bool owned = false;
+    if (loadArena != nullptr && !Owned() && newLength < LongLength) {
         fresh = loadArena->Allocate(std::max<size_t>(newLength, 1));
     } else {
         // An edited line grows a character at a time: room to spare keeps that linear.
-        const size_t capacity = std::max<size_t>({newLength, 2 * size_t{owned}, 16});
-        fresh = new char[capacity];
-        freshOwned = static_cast<std::uint32_t>(capacity);
+        const size_t capacity = std::max<size_t>(
+            {newLength, Owned() ? 2 * size_t{Header()->capacity} : 0, 16});
+        if (capacity > UINT32_MAX)
+            throw std::bad_alloc();
+        auto* header = static_cast<OwnHeader*>(::operator new(sizeof(OwnHeader) + capacity));
+        header->capacity = static_cast<std::uint32_t>(capacity);
+        fresh = reinterpret_cast<char*>(header + 1);
+        owned = true;
     }
     if (keep > 0)
-        std::memcpy(fresh, characters, keep);
-    const std::uint32_t keptLength = used;
+        std::memcpy(fresh, Pointer(), keep);
     Release();
-    characters = fresh;
-    owned = freshOwned;
-    used = keptLength;
+    // The caller sets the new length.
+    Set(fresh, std::min(length, newLength), owned);
     return fresh;
 }
 
@@ -157,23 +172,21 @@ LineText& LineText::assign(std::string_view text)
     Changing();
     if (text.empty()) {
         Release();
-        used = 0;
         return *this;
     }
-    if (Within(text, characters, used)) {
-        if (owned == 0) {
+    if (Within(text, Pointer(), size())) {
+        if (!Owned()) {
             // The document's storage does not change: share the part.
-            characters = text.data();
+            Set(text.data(), text.size(), false);
         } else {
-            char* own = const_cast<char*>(characters);
-            std::memmove(own, text.data(), text.size());
+            std::memmove(const_cast<char*>(Pointer()), text.data(), text.size());
+            SetLength(text.size());
         }
-        used = static_cast<std::uint32_t>(text.size());
         return *this;
     }
     char* target = Reserve(text.size(), 0);
     std::memcpy(target, text.data(), text.size());
-    used = static_cast<std::uint32_t>(text.size());
+    SetLength(text.size());
     return *this;
 }
 
@@ -182,12 +195,11 @@ LineText& LineText::assign(size_t count, char c)
     Changing();
     if (count == 0) {
         Release();
-        used = 0;
         return *this;
     }
     char* target = Reserve(count, 0);
     std::memset(target, c, count);
-    used = static_cast<std::uint32_t>(count);
+    SetLength(count);
     return *this;
 }
 
@@ -200,14 +212,15 @@ LineText& LineText::append(std::string_view text)
 {
     if (text.empty())
         return *this;
-    if (Within(text, characters, used)) {
+    if (Within(text, Pointer(), size())) {
         const std::string copy(text);
         return append(std::string_view(copy));
     }
     Changing();
-    char* target = Reserve(size_t{used} + text.size(), used);
-    std::memcpy(target + used, text.data(), text.size());
-    used += static_cast<std::uint32_t>(text.size());
+    const size_t length = size();
+    char* target = Reserve(length + text.size(), length);
+    std::memcpy(target + length, text.data(), text.size());
+    SetLength(length + text.size());
     return *this;
 }
 
@@ -216,9 +229,10 @@ LineText& LineText::append(size_t count, char c)
     if (count == 0)
         return *this;
     Changing();
-    char* target = Reserve(size_t{used} + count, used);
-    std::memset(target + used, c, count);
-    used += static_cast<std::uint32_t>(count);
+    const size_t length = size();
+    char* target = Reserve(length + count, length);
+    std::memset(target + length, c, count);
+    SetLength(length + count);
     return *this;
 }
 
@@ -226,16 +240,17 @@ LineText& LineText::insert(size_t position, std::string_view text)
 {
     if (text.empty())
         return *this;
-    if (Within(text, characters, used)) {
+    if (Within(text, Pointer(), size())) {
         const std::string copy(text);
         return insert(position, std::string_view(copy));
     }
     Changing();
-    position = std::min<size_t>(position, used);
-    char* target = Reserve(size_t{used} + text.size(), used);
-    std::memmove(target + position + text.size(), target + position, used - position);
+    const size_t length = size();
+    position = std::min(position, length);
+    char* target = Reserve(length + text.size(), length);
+    std::memmove(target + position + text.size(), target + position, length - position);
     std::memcpy(target + position, text.data(), text.size());
-    used += static_cast<std::uint32_t>(text.size());
+    SetLength(length + text.size());
     return *this;
 }
 
@@ -244,69 +259,73 @@ LineText& LineText::insert(size_t position, size_t count, char c)
     if (count == 0)
         return *this;
     Changing();
-    position = std::min<size_t>(position, used);
-    char* target = Reserve(size_t{used} + count, used);
-    std::memmove(target + position + count, target + position, used - position);
+    const size_t length = size();
+    position = std::min(position, length);
+    char* target = Reserve(length + count, length);
+    std::memmove(target + position + count, target + position, length - position);
     std::memset(target + position, c, count);
-    used += static_cast<std::uint32_t>(count);
+    SetLength(length + count);
     return *this;
 }
 
 LineText& LineText::erase(size_t position, size_t count)
 {
-    if (position >= used)
+    const size_t length = size();
+    if (position >= length)
         return *this;
-    count = std::min<size_t>(count, used - position);
+    count = std::min(count, length - position);
     if (count == 0)
         return *this;
     Changing();
-    if (position + count == used) {
-        used = static_cast<std::uint32_t>(position);
-        if (used == 0)
+    if (position + count == length) {
+        if (position == 0)
             Release();
+        else
+            SetLength(position);
         return *this;
     }
-    if (position == 0 && owned == 0) {
+    if (position == 0 && !Owned()) {
         // The rest of a shared text is still shared.
-        characters += count;
-        used -= static_cast<std::uint32_t>(count);
+        Set(Pointer() + count, length - count, false);
         return *this;
     }
-    const char* old = characters;
-    const size_t oldUsed = used;
-    if (owned == 0) {
-        char* target = Reserve(oldUsed - count, position);
-        std::memcpy(target + position, old + position + count, oldUsed - position - count);
+    if (!Owned()) {
+        const char* old = Pointer();
+        char* target = Reserve(length - count, position);
+        std::memcpy(target + position, old + position + count, length - position - count);
     } else {
-        char* own = const_cast<char*>(characters);
-        std::memmove(own + position, own + position + count, oldUsed - position - count);
+        char* own = const_cast<char*>(Pointer());
+        std::memmove(own + position, own + position + count, length - position - count);
     }
-    used = static_cast<std::uint32_t>(oldUsed - count);
+    SetLength(length - count);
     return *this;
 }
 
 void LineText::resize(size_t count, char fill)
 {
-    if (count == used)
+    const size_t length = size();
+    if (count == length)
         return;
     Changing();
-    if (count < used) {
-        used = static_cast<std::uint32_t>(count);
-        if (used == 0)
+    if (count < length) {
+        if (count == 0)
             Release();
+        else
+            SetLength(count);
         return;
     }
-    char* target = Reserve(count, used);
-    std::memset(target + used, fill, count - used);
-    used = static_cast<std::uint32_t>(count);
+    char* target = Reserve(count, length);
+    std::memset(target + length, fill, count - length);
+    SetLength(count);
 }
 
 void LineText::SetAt(size_t index, char c)
 {
-    if (characters[index] == c)
+    if (Pointer()[index] == c)
         return;
     Changing();
-    char* target = Reserve(used, used);
+    const size_t length = size();
+    char* target = Reserve(length, length);
     target[index] = c;
 }
 
@@ -314,17 +333,23 @@ void LineText::Share(std::string_view text)
 {
     Changing();
     Release();
-    characters = text.empty() ? "" : text.data();
-    used = static_cast<std::uint32_t>(text.size());
+    if (text.empty())
+        return;
+    if (text.size() >= LongLength) {
+        // Too long to be told in the word: the line keeps a copy with its length.
+        char* target = Reserve(text.size(), 0);
+        std::memcpy(target, text.data(), text.size());
+        SetLength(text.size());
+        return;
+    }
+    Set(text.data(), text.size(), false);
 }
 
 void LineText::Swap(LineText& other) noexcept
 {
-    std::swap(characters, other.characters);
-    std::swap(used, other.used);
-    const std::uint32_t ours = owned;
-    owned = other.owned;
-    other.owned = ours;
+    const std::uint64_t ours = Contents();
+    TakeContents(other.Contents());
+    other.TakeContents(ours);
 }
 
 bool operator==(const LineText& text, std::string_view other)
@@ -375,6 +400,7 @@ void PrintTo(const LineText& text, std::ostream* out)
 struct TextArena::Block {
     Block* next;
     size_t size;
+    bool mapped;  // from NewBlock's own mapping rather than malloc
 };
 
 namespace {
@@ -382,6 +408,26 @@ namespace {
 // Blocks are large, so that a file's lines cost few allocations; a request larger than a
 // block gets one of its own.
 constexpr size_t ArenaBlockSize = 256 * 1024;
+// A block this large (a whole file, say) is mapped with a hint for large pages: filling it
+// page by page costs a fault for every 4 KB.
+constexpr size_t MappedBlockSize = 2 * 1024 * 1024;
+
+void* NewBlock(size_t size, bool& mapped)
+{
+    mapped = size >= MappedBlockSize;
+    void* memory = nullptr;
+    if (mapped) {
+        memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(memory, size, MADV_HUGEPAGE);
+        return memory;
+    }
+    memory = std::malloc(size);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return memory;
+}
 
 }  // namespace
 
@@ -394,10 +440,9 @@ char* TextArena::Allocate(size_t size)
 {
     if (size > left) {
         const size_t blockSize = std::max(ArenaBlockSize, size + sizeof(Block));
-        void* memory = std::malloc(blockSize);
-        if (memory == nullptr)
-            throw std::bad_alloc();
-        auto* block = static_cast<Block*>(memory);
+        bool mapped = false;
+        auto* block = static_cast<Block*>(NewBlock(blockSize, mapped));
+        block->mapped = mapped;
         block->next = blocks;
         block->size = blockSize;
         blocks = block;
@@ -413,10 +458,9 @@ char* TextArena::Allocate(size_t size)
 
 char* TextArena::AllocateBlock(size_t size)
 {
-    void* memory = std::malloc(sizeof(Block) + std::max<size_t>(size, 1));
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    auto* block = static_cast<Block*>(memory);
+    bool mapped = false;
+    auto* block = static_cast<Block*>(NewBlock(sizeof(Block) + std::max<size_t>(size, 1), mapped));
+    block->mapped = mapped;
     // Such blocks go behind the current one, so that small allocations go on in it.
     if (blocks == nullptr) {
         block->next = nullptr;
@@ -442,7 +486,10 @@ void TextArena::Clear()
 {
     while (blocks != nullptr) {
         Block* next = blocks->next;
-        std::free(blocks);
+        if (blocks->mapped)
+            munmap(blocks, blocks->size);
+        else
+            std::free(blocks);
         blocks = next;
     }
     free = nullptr;

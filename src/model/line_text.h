@@ -47,16 +47,26 @@ public:
     LineText& operator=(const char* text) { return assign(std::string_view(text)); }
 
     // Reading.
-    size_t size() const { return used; }
-    size_t length() const { return used; }
-    bool empty() const { return used == 0; }
-    const char* data() const { return characters; }
-    const char* begin() const { return characters; }
-    const char* end() const { return characters + used; }
-    char operator[](size_t index) const { return characters[index]; }
-    char front() const { return characters[0]; }
-    char back() const { return characters[used - 1]; }
-    std::string_view view() const { return {characters, used}; }
+    size_t size() const
+    {
+        const auto length = static_cast<size_t>((word >> LengthShift) & LengthMask);
+        if (length == LongLength) [[unlikely]]
+            return Header()->length;
+        return length;
+    }
+    size_t length() const { return size(); }
+    bool empty() const { return size() == 0; }
+    const char* data() const
+    {
+        const char* characters = Pointer();
+        return characters != nullptr ? characters : "";
+    }
+    const char* begin() const { return data(); }
+    const char* end() const { return data() + size(); }
+    char operator[](size_t index) const { return Pointer()[index]; }
+    char front() const { return Pointer()[0]; }
+    char back() const { return Pointer()[size() - 1]; }
+    std::string_view view() const { return {data(), size()}; }
     operator std::string_view() const { return view(); }
     std::string str() const { return std::string(view()); }
     std::string substr(size_t position, size_t count = npos) const
@@ -77,9 +87,9 @@ public:
         return view().compare(position, count, text);
     }
     // Whether the characters lie in the document's storage rather than belong to the line.
-    bool Shared() const { return owned == 0 && used > 0; }
+    bool Shared() const { return !Owned() && size() > 0; }
     // Bytes that belong to this line alone.
-    size_t OwnBytes() const { return owned; }
+    size_t OwnBytes() const { return Owned() ? sizeof(OwnHeader) + Header()->capacity : 0; }
 
     // Writing. Each tells the watcher first, when it changes anything.
     LineText& assign(std::string_view text);
@@ -109,19 +119,46 @@ public:
 
     // Marks the text as the one of a line of the tree (StringOfNode::text): only such texts
     // tell the watcher of their changes.
-    void MarkAsLine() { inLine = 1; }
-    bool IsLine() const { return inLine != 0; }
+    void MarkAsLine() { word |= LineBit; }
+    bool IsLine() const { return (word & LineBit) != 0; }
 
 private:
+    // A file has a line for every few bytes, so a line's text is one word: the address of its
+    // characters, their number, and two flags. Characters that the line owns follow a header
+    // with their capacity and their number, which is also where a number too large for the
+    // word goes; characters in the document's storage are never that many (a longer line
+    // gets characters of its own).
+    struct OwnHeader {
+        std::uint32_t capacity;
+        std::uint32_t length;
+    };
+    static constexpr int LengthShift = 48;
+    static constexpr std::uint64_t PointerMask = (std::uint64_t{1} << LengthShift) - 1;
+    static constexpr std::uint64_t LengthMask = 0x3FFF;
+    static constexpr size_t LongLength = LengthMask;  // the number is in the header
+    static constexpr std::uint64_t OwnedBit = std::uint64_t{1} << 62;
+    static constexpr std::uint64_t LineBit = std::uint64_t{1} << 63;  // see MarkAsLine
+
+    const char* Pointer() const { return reinterpret_cast<const char*>(word & PointerMask); }
+    bool Owned() const { return (word & OwnedBit) != 0; }
+    OwnHeader* Header() const
+    {
+        return reinterpret_cast<OwnHeader*>(const_cast<char*>(Pointer()) - sizeof(OwnHeader));
+    }
+    // Points the text at `length` characters at `characters`, owned or not; a shared text is
+    // shorter than LongLength.
+    void Set(const char* characters, size_t length, bool owned);
+    void SetLength(size_t length);
+    // The word without the line's mark, and the word of `other` under our mark.
+    std::uint64_t Contents() const { return word & ~LineBit; }
+    void TakeContents(std::uint64_t contents) { word = (word & LineBit) | contents; }
+
     void Changing();
     // Makes room for `newLength` characters that the line owns, keeping the first `keep`.
     char* Reserve(size_t newLength, size_t keep);
     void Release();
 
-    const char* characters = "";  // never null
-    std::uint32_t used = 0;         // the number of characters
-    std::uint32_t owned : 31 = 0;   // bytes owned at `characters`; 0 when they are the document's
-    std::uint32_t inLine : 1 = 0;   // the text of a line: see MarkAsLine
+    std::uint64_t word = 0;  // no characters: data() gives ""
 };
 
 bool operator==(const LineText& text, std::string_view other);

@@ -5,8 +5,10 @@
 #include "model/tree_journal.h"
 #include "model/tree_observer.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quillet {
@@ -73,8 +75,7 @@ void NoteFields(Node& node)
 }
 
 Node::Node()
-    : colorIndex(0),
-      level(0),
+    : level(0),
       count(0),
       prev(this),
       next(this),
@@ -82,10 +83,11 @@ Node::Node()
       firstSub(this),
       lastSub(this),
       curSub(this),
+      colorIndex(0),
       state(StateLeaf),
       kind(KindPlain)
 {
-    strings.owner = this;
+    strings.inBlock = 1;
 }
 
 Node::~Node() noexcept(false)
@@ -93,6 +95,7 @@ Node::~Node() noexcept(false)
     ClearSubNodes();
     if (count != 0 || state != StateLeaf || curSub != this || firstSub != this || lastSub != this)
         Fatal("Fatal error \u21161 in destructor of Node");
+    tree_memory::ForgetForeign(this);
 }
 
 void Node::ForgetCounts()
@@ -671,3 +674,6 @@ void Node::MoveSubNodesTo(Node& destination)
 }
 
 }  // namespace quillet
+static_assert(sizeof(quillet::Node) <= 60, "a block takes 60 bytes");
+// A line list finds its block where it lies.
+static_assert(std::is_standard_layout_v<quillet::Node> && offsetof(quillet::Node, strings) == 0);

@@ -36,26 +36,33 @@ constexpr std::uint8_t AddedContinuation = 2;    // the last line is an empty li
 
 // One block of the tree: its own lines and the ordered list of its sub-nodes. Ends of the
 // sibling list, and an empty sub-node list, are marked by self-links, never by null.
+//
+// A block takes 64 bytes: its links are 32-bit (tree_memory.h) and its small fields are
+// bytes.
 class Node {
 public:
-    int colorIndex;         // colour class for drawing, from ColorIndex()
     StringsOfNode strings;  // the node's own lines; never empty
     int level;              // the root is 0, top-level blocks 1, a sub-node its parent's + 1
     int count;              // number of sub-nodes
-    Node* prev;             // previous sibling; itself when first (and for the root)
-    Node* next;             // next sibling; itself when last (and for the root)
-    Node* parent;           // the parent; the root's is itself
-    Node* firstSub;         // first sub-node; itself when there is none
-    Node* lastSub;          // last sub-node; itself when there is none
-    Node* curSub;           // where sub-nodes are inserted and deleted; itself when none
-    std::uint8_t state;     // StateLeaf, StateExpanded or StateCollapsed
-    std::uint8_t kind;      // KindPlain to KindSwitch
-    std::uint8_t closer = CloseByKind;  // how the writer closes the body
-    std::uint8_t added = 0;             // AddedCommentClose, AddedContinuation
+    Ref<Node> prev;         // previous sibling; itself when first (and for the root)
+    Ref<Node> next;         // next sibling; itself when last (and for the root)
+    Ref<Node> parent;       // the parent; the root's is itself
+    Ref<Node> firstSub;     // first sub-node; itself when there is none
+    Ref<Node> lastSub;      // last sub-node; itself when there is none
+    Ref<Node> curSub;       // where sub-nodes are inserted and deleted; itself when none
+    std::uint8_t colorIndex;  // colour class for drawing, from ColorIndex()
+    std::uint8_t state;       // StateLeaf, StateExpanded or StateCollapsed
+    std::uint8_t kind;        // KindPlain to KindSwitch
+    std::uint8_t closer : 2 = CloseByKind;  // how the writer closes the body
+    std::uint8_t added : 2 = 0;             // AddedCommentClose, AddedContinuation
+    // The writer leaves out the first line of a body's header when its text is empty (a bare
+    // "{" block): sourceLinesCache counts this node's lines without it while this is set.
+    // RefreshFirstLine keeps it equal to FirstLineLeftOut().
+    bool firstLineLeftOut : 1 = false;
     // The block's text holds braces that conditional compilation kept as text when it was
     // read (conditionals.h): every brace of its text stays text when it is analysed again.
     // Whatever takes over its text takes this over too.
-    std::uint8_t keptBraces = 0;
+    std::uint8_t keptBraces : 1 = 0;
 
     // Cached counts over this subtree, -1 when not known. Every change of the number of lines
     // or sub-nodes, or of the state, keeps them exact here and in every ancestor: it adds the
@@ -68,14 +75,14 @@ public:
     // wrong one.
     int rowsCache = -1;         // rows shown for this subtree (its lines, and expanded subs)
     int sourceLinesCache = -1;  // lines this subtree takes in the written source
-    // The writer leaves out the first line of a body's header when its text is empty (a bare
-    // "{" block): sourceLinesCache counts this node's lines without it while this is set.
-    // RefreshFirstLine keeps it equal to FirstLineLeftOut().
-    bool firstLineLeftOut = false;
 
     Node();
     // Throws only when an installed integrity handler throws.
     ~Node() noexcept(false);
+
+    // Blocks live where links to them fit in 32 bits.
+    static void* operator new(std::size_t size) { return tree_memory::Allocate(size); }
+    static void operator delete(void* node) { tree_memory::Release(node, sizeof(Node)); }
     Node(const Node&) = delete;
     Node& operator=(const Node& source);
 

@@ -83,26 +83,26 @@ void PositionKeeper::NodeDeleting(Node& node)
 
 void PositionKeeper::LineDeleting(StringsOfNode& list, StringOfNode& line)
 {
-    if (list.owner == nullptr)
+    if (list.Owner() == nullptr)
         return;
     for (Slot& slot : slots) {
         if (*slot.line == &line)
-            MoveTo(slot, PrevRow({list.owner, &line}));
+            MoveTo(slot, PrevRow({list.Owner(), &line}));
     }
 }
 
 void PositionKeeper::LinesMoved(StringsOfNode& from, StringsOfNode& to, StringOfNode&,
                                 StringOfNode&)
 {
-    if (from.owner == nullptr)
+    if (from.Owner() == nullptr)
         return;
     for (Slot& slot : slots) {
-        if (*slot.node != from.owner || *slot.line == nullptr || !LiesIn(*slot.line, to))
+        if (*slot.node != from.Owner() || *slot.line == nullptr || !LiesIn(*slot.line, to))
             continue;
-        if (to.owner != nullptr)
-            *slot.node = to.owner;
+        if (to.Owner() != nullptr)
+            *slot.node = to.Owner();
         else
-            MoveTo(slot, {from.owner, from.last});  // the line has left the tree
+            MoveTo(slot, {from.Owner(), from.last});  // the line has left the tree
     }
 }
 

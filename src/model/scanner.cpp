@@ -36,8 +36,7 @@ int Length(const StringOfNode* line)
 // Tabs, trailing blanks and the statement's indentation `indent`.
 void Normalise(StringOfNode& line, int indent)
 {
-    ExpandTabs(line);
-    RemoveLeadingSpaces(line, indent);
+    ExpandTabsAndRemove(line, indent);
 }
 
 bool EndsWithBackslash(const StringOfNode& line)
@@ -125,16 +124,28 @@ bool FindCommentEnd(int indent)
 // scan always takes them. Returns where the run ended.
 size_t BlankBraces(LineText& text, size_t at)
 {
-    while (at < text.size() && (text[at] == '}' || IsBlank(text[at]))) {
-        if (text[at] == '}') {
-            text.SetAt(at, ' ');
-            ++blankedCloseBraces;
-        }
-        ++at;
+    size_t end = at;
+    long braces = 0;
+    while (end < text.size() && (text[end] == '}' || IsBlank(text[end]))) {
+        braces += text[end] == '}' ? 1 : 0;
+        ++end;
     }
-    if (at == text.size())
+    blankedCloseBraces += braces;
+    if (end == text.size()) {
+        // All of it would be trimmed away.
+        text.resize(at);
         TrimRight(text);
-    return std::min(at, text.size());
+        return text.size();
+    }
+    if (braces > 0) {
+        // One change for the whole run: a line read from a file changes by a copy, and a
+        // line of thousands of braces must not be copied for each.
+        std::string blanked(text);
+        std::replace(blanked.begin() + static_cast<std::ptrdiff_t>(at),
+                     blanked.begin() + static_cast<std::ptrdiff_t>(end), '}', ' ');
+        text = blanked;
+    }
+    return end;
 }
 
 // Blanks out the stray closing braces in what classifying `text` reads: blanks, words and the
@@ -196,11 +207,15 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
     scanLine = lines.first;
     scanLineIndex = 1;
     scanOpenBraces = 0;
-    ExpandTabs(*scanLine);
-    if (strayCloseBraces)
+    int indent = 0;
+    if (strayCloseBraces && scanLine->text.find('}') != LineText::npos) {
+        ExpandTabs(*scanLine);
         BlankStrayBracesInLead(lines, *scanLine);
-    int indent = loadingMode ? LeadingSpaces(*scanLine) : 0;
-    RemoveLeadingSpaces(*scanLine, indent);
+        indent = loadingMode ? LeadingSpaces(*scanLine) : 0;
+        RemoveLeadingSpaces(*scanLine, indent);
+    } else {
+        indent = ExpandTabsAndRemove(*scanLine, loadingMode ? -1 : 0);
+    }
     scanCol = 0;
     int lineClass = ClassifyLine(*scanLine);
 

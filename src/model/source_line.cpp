@@ -182,6 +182,45 @@ void ExpandTabs(StringOfNode& line)
     TrimRight(line.text);
 }
 
+int ExpandTabsAndRemove(StringOfNode& line, int indent)
+{
+    const std::string_view text = line.text;
+    // The run of blanks that leads the line, and the width it takes with its tabs expanded.
+    size_t lead = 0;
+    size_t width = 0;
+    while (lead < text.size() && (text[lead] == ' ' || text[lead] == '\t')) {
+        width = text[lead] == '\t' ? width + 8 - width % 8 : width + 1;
+        ++lead;
+    }
+    const std::string_view rest = TrimmedRight(text.substr(lead));
+    if (rest.find('\t') != std::string_view::npos || (rest.empty() && lead < text.size())) {
+        // Tabs further in, or a line of other blanks: expanded the long way.
+        ExpandTabs(line);
+        if (indent < 0)
+            indent = LeadingSpaces(line);
+        RemoveLeadingSpaces(line, indent);
+        return indent;
+    }
+    if (rest.empty()) {
+        line.text.clear();
+        return std::max(indent, 0);
+    }
+    // The line is `width` spaces and `rest`.
+    if (indent < 0)
+        indent = static_cast<int>(width);
+    const size_t kept = width - std::min(width, static_cast<size_t>(std::max(indent, 0)));
+    // The spaces that stay are the last ones of the leading run, when no tab is among them.
+    if (kept <= lead && text.substr(lead - kept, kept).find('\t') == std::string_view::npos) {
+        line.text.erase(0, lead - kept);
+        line.text.resize(kept + rest.size());
+        return indent;
+    }
+    Text normalised(kept, ' ');
+    normalised += rest;
+    line.text = normalised;
+    return indent;
+}
+
 int LeadingSpaces(const StringOfNode& line)
 {
     size_t count = 0;

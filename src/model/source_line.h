@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/line_text.h"
+#include "model/tree_memory.h"
 
 #include <string>
 #include <string_view>
@@ -15,17 +16,22 @@ using Text = std::string;
 // One source line, linked into the line list of its block. The ends of a list are marked by
 // self-links, so a free-standing line points to itself both ways.
 struct StringOfNode {
-    LineText text;        // the characters of the line
-    StringOfNode* prev;   // previous line of the list; itself when first or free-standing
-    StringOfNode* next;   // next line of the list; itself when last or free-standing
+    LineText text;             // the characters of the line
+    Ref<StringOfNode> prev;    // previous line of the list; itself when first or free-standing
+    Ref<StringOfNode> next;    // next line of the list; itself when last or free-standing
 
     StringOfNode() : prev(this), next(this) { text.MarkAsLine(); }
     explicit StringOfNode(std::string_view initial) : text(initial), prev(this), next(this)
     {
         text.MarkAsLine();
     }
+    ~StringOfNode() { tree_memory::ForgetForeign(this); }
     StringOfNode(const StringOfNode&) = delete;
     StringOfNode& operator=(const StringOfNode&) = delete;
+
+    // Lines live where links to them fit in 32 bits.
+    static void* operator new(std::size_t size) { return tree_memory::Allocate(size); }
+    static void operator delete(void* line) { tree_memory::Release(line, sizeof(StringOfNode)); }
 };
 
 // What a line begins with. The values have gaps and the analysis tests some of them as
@@ -80,6 +86,11 @@ int ClassifyLead(std::string_view text, bool closeBracesAreBlanks);
 
 // Tabs to spaces with stops every 8 columns, then trailing blanks removed.
 void ExpandTabs(StringOfNode& line);
+
+// ExpandTabs, then RemoveLeadingSpaces(line, indent); a negative `indent` stands for all the
+// spaces that then lead the line. Returns the indent used. Most lines are indented by tabs
+// alone: those keep their characters where they lie.
+int ExpandTabsAndRemove(StringOfNode& line, int indent);
 
 // Spaces (code 32 only) before the first other character.
 int LeadingSpaces(const StringOfNode& line);

@@ -56,7 +56,7 @@ std::string CheckNodeShape(const Node& node, bool isRoot)
 {
     if (std::string lines = CheckLines(node.strings); !lines.empty())
         return Describe(node) + ": " + lines;
-    if (node.strings.owner != &node)
+    if (node.strings.Owner() != &node)
         return Describe(node) + ": its line list names another owner";
     if (isRoot) {
         if (node.parent != &node || node.prev != &node || node.next != &node)

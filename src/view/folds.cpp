@@ -98,7 +98,7 @@ void TForm1::ExpandSubtree1Click()
     if (viewReady == 0)
         return;
     EndFoundMatch();
-    Node* block = curNode->state != StateLeaf ? curNode : curNode->parent;
+    Node* block = curNode->state != StateLeaf ? curNode : curNode->parent.get();
     if (block->IsRoot())
         return;
     const int offset = cursorRow - topRow;

@@ -89,6 +89,22 @@ TEST(Load, LongLinesAreReadWhole)
     }
 }
 
+// A file's characters are kept once, plus what the analysis makes anew: stray closing
+// braces, thousands to a line, are blanked out in one copy of the line, not one per brace.
+TEST(Load, StrayClosingBracesCostOneCopyOfTheirLine)
+{
+    for (const size_t braces : {10u, 10000u, 100000u}) {
+        std::string bytes;
+        for (int line = 0; line < 20; ++line)
+            bytes += std::string(braces, '}') + "\n";
+        bytes += "int a;\n";
+        Quillet document;
+        document.LoadFromBytes(bytes);
+        EXPECT_EQ(document.SourceText(), std::string(20, '\n') + "int a;\n") << braces;
+        EXPECT_LT(document.TextBytes(), 3 * bytes.size() + 1024 * 1024) << braces;
+    }
+}
+
 TEST(Load, FileThatCannotBeReadLeavesTheDocumentAlone)
 {
     TempDir directory;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 namespace quillet {
 namespace {
@@ -62,12 +63,23 @@ struct ThreeSubs {
 
 // Breaks `link`, runs `action`, puts the link back and returns the message.
 template <typename T>
-std::string WithBroken(T& link, T broken, const std::function<void()>& action)
+std::string WithBroken(T& link, std::type_identity_t<T> broken,
+                       const std::function<void()>& action)
 {
     T saved = link;
     link = broken;
     std::string message = FatalMessageOf(action);
     link = saved;
+    return message;
+}
+
+// The same for the count of a line list, which is a bit-field.
+std::string WithCount(StringsOfNode& list, int broken, const std::function<void()>& action)
+{
+    const int saved = list.count;
+    list.count = broken;
+    std::string message = FatalMessageOf(action);
+    list.count = saved;
     return message;
 }
 
@@ -88,7 +100,7 @@ const IntegrityCase integrityCases[] = {
      [] {
          ThreeLines source;
          StringsOfNode target;
-         return WithBroken(source.list.count, 0, [&] { target = source.list; });
+         return WithCount(source.list, 0, [&] { target = source.list; });
      }},
     {"CopyFromListWhoseFirstHasAPrev", "Fatal error \u21162 in operator =",
      [] {
@@ -112,7 +124,7 @@ const IntegrityCase integrityCases[] = {
      [] {
          ThreeLines source;
          StringsOfNode target;
-         return WithBroken(source.list.count, 4, [&] { target = source.list; });
+         return WithCount(source.list, 4, [&] { target = source.list; });
      }},
 
     {"AddBeforeCurrentThatLooksFirstButIsNot", LineOp("AddBeforeString", 1),
@@ -139,13 +151,13 @@ const IntegrityCase integrityCases[] = {
     {"DeleteFromListWithoutLines", LineOp("DeleteString", 1),
      [] {
          ThreeLines lines;
-         return WithBroken(lines.list.count, 0, [&] { lines.list.DeleteString(); });
+         return WithCount(lines.list, 0, [&] { lines.list.DeleteString(); });
      }},
     {"DeleteOnlyLineThatHasNeighbours", LineOp("DeleteString", 2),
      [] {
          ThreeLines lines;
          lines.list.current = lines.a;
-         return WithBroken(lines.list.count, 1, [&] { lines.list.DeleteString(); });
+         return WithCount(lines.list, 1, [&] { lines.list.DeleteString(); });
      }},
     {"DeleteLineThatLooksFirstButIsNot", LineOp("DeleteString", 3),
      [] {

@@ -432,7 +432,7 @@ public:
                     return "";
             }
             node.parent->curSub = &node;
-            target.curSub = target.count > 0 ? target.lastSub : &target;
+            target.curSub = target.count > 0 ? target.lastSub.get() : &target;
             target.MoveSubNodeAfter(*node.parent);
             return "block moved";
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace quillet {
@@ -148,6 +149,30 @@ TEST(RemoveLeadingSpaces, RemovesAtMostTheGivenNumberOfSpaces)
         StringOfNode line(c.before);
         RemoveLeadingSpaces(line, c.n);
         EXPECT_EQ(line.text, c.after) << "text: \"" << c.before << "\", n " << c.n;
+    }
+}
+
+// The quick way for lines indented by tabs gives what expanding and then removing give, for
+// every mix of spaces, tabs, other blanks and text, and every indentation.
+TEST(ExpandTabsAndRemove, GivesWhatExpandingThenRemovingGive)
+{
+    const char pieces[] = {' ', '\t', 'a', '\x01', ' ', '\t'};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int length = static_cast<int>(random() % 12);
+        for (int i = 0; i < length; ++i)
+            text += pieces[random() % sizeof pieces];
+        const int indent = static_cast<int>(random() % 20) - 2;
+        StringOfNode expected(text);
+        ExpandTabs(expected);
+        const int removed = indent < 0 ? LeadingSpaces(expected) : indent;
+        RemoveLeadingSpaces(expected, removed);
+        StringOfNode actual(text);
+        EXPECT_EQ(ExpandTabsAndRemove(actual, indent), removed) << "\"" << text << "\" " << indent;
+        EXPECT_EQ(actual.text, expected.text.view()) << "\"" << text << "\" " << indent;
+        if (HasFailure())
+            return;
     }
 }
 

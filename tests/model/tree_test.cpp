@@ -13,6 +13,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace quillet {
@@ -294,7 +295,7 @@ struct BrokenCase {
 };
 
 template <typename T>
-std::function<void()> Set(T& field, T value)
+std::function<void()> Set(T& field, std::type_identity_t<T> value)
 {
     T saved = field;
     field = value;
@@ -353,9 +354,18 @@ const BrokenCase brokenCases[] = {
          return Set(root.firstSub->firstSub->strings.current, root.lastSub->strings.first);
      }},
     {"LineCountTooHigh", "fewer lines than the count of 4",
-     [](Node& root) { return Set(root.firstSub->firstSub->strings.count, 4); }},
+     [](Node& root) {
+         StringsOfNode& lines = root.firstSub->firstSub->strings;
+         const int saved = lines.count;
+         lines.count = 4;
+         return std::function<void()>([&lines, saved] { lines.count = saved; });
+     }},
     {"ForeignLineListOwner", "names another owner",
-     [](Node& root) { return Set(root.lastSub->strings.owner, root.firstSub); }},
+     [](Node& root) {
+         Node* block = root.lastSub;
+         block->strings.inBlock = 0;
+         return std::function<void()>([block] { block->strings.inBlock = 1; });
+     }},
     {"RootNotSelfLinked", "the root is not self-linked",
      [](Node& root) { return Set(root.next, root.firstSub); }},
 };

@@ -92,7 +92,7 @@ TEST(RowLookup, QuickAnswersAgreeWithTheWalkAsTheTreeChanges)
         switch (random() % 4) {
         case 0:  // a new block after the current sub-block
         case 1:
-            node->curSub = node->count == 0 ? node : node->lastSub;
+            node->curSub = node->count == 0 ? node : node->lastSub.get();
             node->AddAfterSubNode();
             node->curSub->strings.first->text = "block " + std::to_string(step);
             node->SetState(StateExpanded);
