@@ -391,7 +391,8 @@ void Quillet::Load(std::unique_ptr<TextArena> incoming, char* bytes, size_t size
         encoding = EncodingOfBytes(read);
     }
     textEncoding = encoding;
-    loadedText = std::string_view(bytes, size);
+    // All that was read, the mark included: saving writes it again.
+    loadedText = read;
     ArenaScope arena(store.get());
     crLfLineEnds = AnalyseFile(root, bytes, size);
     workNode = root.firstSub;

@@ -365,6 +365,8 @@ TEST(ConditionalFiles, OnlyARepairOutsideConditionalsChangesTheCode)
         {"a body never closed", "f() {\n    x;\n", 2, "\"}\" is added"},
         {"a \"}\" that closes nothing, after conditionals",
          "#if A\nf() {\n#else\ng() {\n#endif\n}\n}\n}\n", 7, "\"}\" is removed"},
+        // Saving writes the byte-order mark again before the blocks.
+        {"a UTF-8 file with its byte-order mark", "\xEF\xBB\xBFint a;\n", 0, ""},
     };
     for (const Case& c : cases) {
         Quillet document;
