@@ -180,7 +180,8 @@ const KeysCase conditionalCases[] = {
     {"AKeptOpeningBraceStaysWhenItsBlockTakesAnEmptyOnesPlace",
      "void f() {\n    x();\n#ifdef OLD\n\n    if (old_path) {\n        legacy();\n#endif\n}\n",
      {MarkerOf(1), At(4, 6), Type("\x7fz")},
-     "void f()\n{\n    x();\n    #ifdef OLD\n    zif (old_path) {\n    legacy();\n    #endif\n}\n"},
+     "void f()\n{\n    x();\n    #ifdef OLD\n    zif (old_path) {\n    legacy();\n    #endif\n"
+     "}\n"},
     {"AKeptOpeningBraceOfALaterBranchStaysWhenItsLineIsEdited",
      "#if A\nint f() {\n#else\nint g() {\n#endif\n    x();\n}\n",
      {MarkerOf(2), At(4, 6), Type("z")},
