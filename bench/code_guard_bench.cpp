@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -65,7 +66,9 @@ void CompareCode(benchmark::State& state)
     bool same = true;
     for (auto _ : state) {
         quillet::CodeComparison comparison(document.loadedText);
-        for (size_t at = 0; at < saved.size() && comparison.Add(saved.substr(at, Piece));
+        // Pieces that lie in the text, as saving hands them over: no copies.
+        const std::string_view text = saved;
+        for (size_t at = 0; at < text.size() && comparison.Add(text.substr(at, Piece));
              at += Piece) {
         }
         same = comparison.Finish();

@@ -65,8 +65,17 @@ private:
     void Logical(char c, std::string& out);
     void Code(char c, std::string& out);
     void Token(char c, Kind kind, std::string& out);
-    void Put(char c, std::string& out) { out += c; }
-    void Put(const char* text, std::size_t size, std::string& out) { out.append(text, size); }
+    // Skimming puts out nothing: only the state it leaves counts.
+    void Put(char c, std::string& out)
+    {
+        if (!skimming)
+            out += c;
+    }
+    void Put(const char* text, std::size_t size, std::string& out)
+    {
+        if (!skimming)
+            out.append(text, size);
+    }
 
     State state = State::Code;
     Kind last = Nothing;          // what was put out last

@@ -38,13 +38,20 @@ XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QUILLET="$quillet" \
             sleep 0.3
             # The first two blocks: "int a;" and the function with its body.
             xdotool key --window "$window" --delay 100 shift+Down ctrl+c
-            sleep 0.5
-            xclip -selection clipboard -o > copied.txt 2>/dev/null || true
+            # A loaded machine may take a while to hand the clipboard over.
+            for attempt in $(seq 40); do
+                sleep 0.25
+                xclip -selection clipboard -o > copied.txt 2>/dev/null || true
+                [ -s copied.txt ] && break
+            done
             # Another program puts text there; it goes in after the cursor'"'"'s block.
             printf "int g(void);\r\n\tint h;\n" | xclip -selection clipboard -i
             sleep 0.5
             xdotool key --window "$window" --delay 100 ctrl+v ctrl+s
-            sleep 1
+            for attempt in $(seq 40); do
+                sleep 0.25
+                grep -q "int h;" blocks.cpp && break
+            done
         fi
         kill "$editor" 2>/dev/null || true
         wait "$editor" 2>/dev/null || true
