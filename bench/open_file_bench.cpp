@@ -4,6 +4,7 @@
 // memory is the process's: run one file per process to read it for that file.
 
 #include "model/rows.h"
+#include "platform/dialogs.h"
 #include "model/tree_memory.h"
 #include "platform/form_window.h"
 #include "view/form1.h"
@@ -14,12 +15,29 @@
 
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
 
 namespace quillet {
 namespace {
+
+// A message (a file that saving would change, say) is printed instead of waiting for a click.
+class PrintedDialogs : public Dialogs {
+public:
+    int MessageDlg(const std::string& text, TMsgDlgType, TMsgDlgButtons, int) override
+    {
+        ShowMessage(text);
+        return mrCancel;
+    }
+    void ShowMessage(const std::string& text) override
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    bool ExecuteOpen(TOpenDialog&) override { return false; }
+    bool ExecuteSave(TSaveDialog&) override { return false; }
+};
 
 double PeakMegabytes()
 {
@@ -58,6 +76,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    quillet::PrintedDialogs dialogs;
+    quillet::InstallDialogs(&dialogs);
     std::istringstream files(qEnvironmentVariable("QUILLET_BENCH_FILES").toStdString());
     for (std::string path; files >> path;) {
         benchmark::RegisterBenchmark(("OpenAndScrollToTheEnd/" + path).c_str(),
