@@ -82,7 +82,7 @@ TEST(FormCreate, TheFormsControlsStandWhereItsDescriptionPutsThem)
     EXPECT_EQ(form->ToolBar1.Top(), 0);
     EXPECT_EQ(form->ToolBar1.Height(), 30);
     EXPECT_EQ(form->StatusBar1.Height(), 21);
-    // The description's five panels, the mode panel wide enough for "Overwrite" now that it
+    // The five panels of old, the mode panel wide enough for "Overwrite" now that it
     // is not the last, then the document's encoding.
     ASSERT_EQ(form->StatusBar1.PanelCount(), 6);
     const std::pair<const char*, int> panels[] = {{"Node:", 300}, {"Level:", 90},
