@@ -91,6 +91,10 @@ void* Allocate(std::size_t size)
         ++slotsInUse;
         return slot;
     }
+    // A slot whose size is a multiple of 8 (a line, whose text is a 64-bit word) starts at
+    // a multiple of 8; a block of 60 bytes needs only 4.
+    if (size % 8 == 0)
+        used = (used + 7) & ~std::size_t{7};
     if (used + size > RangeSize)
         throw std::bad_alloc();
     void* slot = base + used;
