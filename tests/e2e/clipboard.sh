@@ -8,21 +8,23 @@
 set -eu
 
 quillet=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-for tool in xvfb-run xauth xdotool xclip; do
+for tool in Xvfb xdotool xclip; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is missing (packages xvfb, xauth, xdotool, xclip)"
+        echo "SKIPPED: $tool is missing (packages xvfb, xdotool, xclip)"
         exit 77
     fi
 done
 
 work=$(mktemp -d)
-trap '[ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+trap 'stop_virtual_display; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
+. "$(dirname "$0")/virtual_display.sh"
+start_virtual_display "$work"
 printf 'int a;\nvoid f()\n{\n    x = 1;\n}\n' > "$work/blocks.cpp"
 
 cd "$work"
 XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QUILLET="$quillet" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    sh -c '
         "$QUILLET" blocks.cpp > editor.log 2>&1 &
         editor=$!
         window=""

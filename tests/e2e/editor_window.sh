@@ -10,23 +10,25 @@
 set -eu
 
 quillet=$1
-for tool in xvfb-run xauth xdotool import convert compare; do
+for tool in Xvfb xdotool import convert compare; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is missing (packages xvfb, xauth, xdotool, imagemagick)"
+        echo "SKIPPED: $tool is missing (packages xvfb, xdotool, imagemagick)"
         exit 77
     fi
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_virtual_display; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
+. "$(dirname "$0")/virtual_display.sh"
+start_virtual_display "$work"
 printf 'int main()\n{\n    return 0;\n}\n' > "$work/small.cpp"
 
 # No window manager runs, so the window sits at the screen's top left, without a frame.
 cd "$work"
 XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb \
     QUILLET="$quillet" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    sh -c '
         "$QUILLET" small.cpp > editor.log 2>&1 &
         editor=$!
         window=""
@@ -128,7 +130,7 @@ check "nothing drawn right of the short text" FFFFFF "$(pixel 300 40)"
 printf '// \302\265s\n' > typed.cpp
 printf '// \302\265s\303\251\344\270\255\360\237\230\200\n' > expected.cpp
 XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QUILLET="$quillet" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    sh -c '
         "$QUILLET" typed.cpp > typed.log 2>&1 &
         editor=$!
         window=""

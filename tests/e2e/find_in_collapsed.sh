@@ -12,16 +12,18 @@
 set -eu
 
 quillet=$1
-for tool in xvfb-run xauth xdotool import convert; do
+for tool in Xvfb xdotool import convert; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is missing (packages xvfb, xauth, xdotool, imagemagick)"
+        echo "SKIPPED: $tool is missing (packages xvfb, xdotool, imagemagick)"
         exit 77
     fi
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'stop_virtual_display; rm -rf "$work"' EXIT
 mkdir -m 700 "$work/runtime"
+. "$(dirname "$0")/virtual_display.sh"
+start_virtual_display "$work"
 cat > "$work/found.c" <<'SOURCE'
 int main(void)
 {
@@ -41,7 +43,7 @@ SOURCE
 # No window manager runs: the window gets the keys only once it is given the focus.
 cd "$work"
 XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb \
-    QUILLET="$quillet" xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+    QUILLET="$quillet" sh -c '
         "$QUILLET" found.c > editor.log 2>&1 &
         editor=$!
         window=""
