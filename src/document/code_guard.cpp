@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -60,45 +61,46 @@ constexpr std::array<unsigned char, 256> MakeSteps()
 constexpr std::array<unsigned char, 256> steps = MakeSteps();
 
 // The characters where skimming code stops, since they may begin a comment, a literal or a
-// line splice, or belong to a line end: between them only the first token of each line, the
-// last token and the blanks matter.
+// line splice: between them only the line ends, the first token of each line, the last token
+// and the blanks matter (a CR is a blank, or part of a line end).
 constexpr std::array<bool, 256> MakeSkimStops()
 {
     std::array<bool, 256> stops{};
-    for (char c : std::string_view("/\"'\\\r"))
+    for (char c : std::string_view("/\"'\\"))
         stops[static_cast<unsigned char>(c)] = true;
     return stops;
 }
 
 constexpr std::array<bool, 256> skimStops = MakeSkimStops();
 
-// The first character of `text` where skimming stops, or its first line end; the size of
-// `text` when there is neither.
+#if defined(__SSE2__)
+// The bytes of sixteen where skimming stops, as a bit mask.
+unsigned SkimStopMask(__m128i bytes)
+{
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+    return static_cast<unsigned>(_mm_movemask_epi8(stops));
+}
+#endif
+
+// The first character of `text` where skimming stops; the size of `text` when there is none.
 size_t FindSkimStop(const char* text, size_t size)
 {
     size_t at = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: most of a line has none of these.
-    const __m128i slash = _mm_set1_epi8('/');
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i apostrophe = _mm_set1_epi8('\'');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
+    // Sixteen bytes at a time: most lines have none of these.
     while (at + 16 <= size) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        const __m128i stops = _mm_or_si128(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, slash), _mm_cmpeq_epi8(bytes, quote)),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, apostrophe),
-                                      _mm_cmpeq_epi8(bytes, backslash))),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, lineFeed)));
-        const int mask = _mm_movemask_epi8(stops);
+        const unsigned mask =
+            SkimStopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)));
         if (mask != 0)
-            return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+            return at + static_cast<size_t>(__builtin_ctz(mask));
         at += 16;
     }
 #endif
-    while (at < size && !skimStops[static_cast<unsigned char>(text[at])] && text[at] != '\n')
+    while (at < size && !skimStops[static_cast<unsigned char>(text[at])])
         ++at;
     return at;
 }
@@ -124,6 +126,53 @@ bool IsBlankByte(char c)
 // A line splice: a backslash with at most this many blanks before the line end (the writer
 // drops the blanks; a longer run is taken as no splice on both sides alike).
 constexpr size_t SpliceBlanks = 64;
+
+// Whether the comment that `after` begins ends within it and is followed there by what reads
+// alike whether or not a line began right before the comment: a line end, or a token that
+// cannot begin a directive, a comment or a splice.
+bool CommentEndsAlike(std::string_view after)
+{
+    if (after.starts_with("//")) {
+        const size_t lineEnd = after.find('\n');
+        return lineEnd != std::string_view::npos &&
+               after.substr(0, lineEnd).find('\\') == std::string_view::npos;
+    }
+    if (!after.starts_with("/*"))
+        return false;
+    const size_t close = after.find("*/", 2);
+    if (close == std::string_view::npos ||
+        after.substr(0, close).find('\\') != std::string_view::npos)
+        return false;
+    for (char c : after.substr(close + 2)) {
+        if (c == '\n')
+            return true;
+        if (!IsBlankByte(c))
+            return c != '#' && c != '/' && c != '\\';
+    }
+    return false;
+}
+
+// In code, after a token or a blank as `gap` says, on a directive line or not: whether two
+// texts that go on with different runs of blanks (either may be empty, either may hold a line
+// end) and then alike with `after` (what both share from there) leave the stream in the same
+// state once the first token of `after` is read.
+bool CodeBlanksMayDiffer(bool gap, bool directive, bool blanks, bool otherBlanks, bool lineEnd,
+                         bool otherLineEnd, std::string_view after)
+{
+    const char next = after.front();
+    if (lineEnd != otherLineEnd) {
+        // A line end ends a directive, and at the start of a line "#" begins one; what comes
+        // after a splice or a comment would still begin a line on one side only.
+        if (directive || next == '#' || next == '\\')
+            return false;
+        if (next == '/' && !CommentEndsAlike(after))
+            return false;
+    }
+    // Where only one side has blanks, they part two tokens on it alone; that matters not
+    // before a token that is always one of its own.
+    const bool parted = gap || (blanks && otherBlanks);
+    return parted || std::string_view("{}();,[]").find(next) != std::string_view::npos;
+}
 
 }  // namespace
 
@@ -278,24 +327,122 @@ size_t CodeStream::RunCode(const char* text, size_t size, std::string& out)
     return end;
 }
 
-// Code up to the next character where skimming stops, read for the state it leaves and
-// nothing else: whether a line's first token is "#", and the last token and blanks.
+// Code read for the state it leaves and nothing else, up to a character that needs the
+// character by character reading: the literals and comments that lie whole in `text`, and
+// hold no line splice, are passed over at once.
 size_t CodeStream::SkimCode(const char* text, size_t size)
 {
+    // A CR at the very end may begin a line end that the next piece finishes.
+    const size_t scanned = size > 0 && text[size - 1] == '\r' ? size - 1 : size;
     for (size_t from = 0;;) {
-        const size_t stop = from + FindSkimStop(text + from, size - from);
-        SkimLine(text + from, stop - from);
-        if (stop == size || text[stop] != '\n')
+        const size_t stop = from + FindSkimStop(text + from, scanned - from);
+        SkimLines(text + from, stop - from);
+        if (stop == scanned)
             return stop;
-        // As Code takes a line end.
-        gap = true;
-        lineStart = true;
-        if (directive) {
-            directive = false;
-            last = Nothing;
-        }
-        from = stop + 1;
+        const size_t end = SkimWhole(text, stop, size);
+        if (end == stop)
+            return stop;
+        from = end;
     }
+}
+
+// Lines of code without a character where skimming stops. Of the lines, only the last one
+// with a token counts (its last token, and whether it is a directive), and the last line.
+void CodeStream::SkimLines(const char* text, size_t size)
+{
+    const void* const found = memrchr(text, '\n', size);
+    if (found == nullptr) {
+        SkimLine(text, size);
+        return;
+    }
+    const size_t lastLineEnd = static_cast<size_t>(static_cast<const char*>(found) - text);
+    size_t tokenEnd = lastLineEnd;
+    while (tokenEnd > 0 && IsBlankByte(text[tokenEnd - 1]))
+        --tokenEnd;
+    if (tokenEnd > 0) {
+        const void* const before = memrchr(text, '\n', tokenEnd);
+        const size_t tokenLine =
+            before == nullptr ? 0 : static_cast<size_t>(static_cast<const char*>(before) - text) + 1;
+        if (tokenLine > 0) {
+            // As a line end leaves the stream.
+            gap = true;
+            lineStart = true;
+            directive = false;
+        }
+        SkimLine(text + tokenLine, tokenEnd - tokenLine);
+    }
+    // As Code takes a line end; the blank lines after it change nothing more.
+    gap = true;
+    lineStart = true;
+    if (directive) {
+        directive = false;
+        last = Nothing;
+    }
+    SkimLine(text + lastLineEnd + 1, size - lastLineEnd - 1);
+}
+
+// The literal or comment that begins at `at`, read for the state it leaves when it lies whole
+// in `text` without a line splice (which the reading character by character takes care of);
+// returns where it ends, or `at` when it needs that reading.
+size_t CodeStream::SkimWhole(const char* text, size_t at, size_t size)
+{
+    const char c = text[at];
+    if (c == '"' || c == '\'') {
+        // A word right before may make it a raw string.
+        if (last == Word && !gap && wordLength <= 3)
+            return at;
+        size_t end = at + 1;
+        while (end < size && text[end] != c) {
+            if (text[end] == '\n' || text[end] == '\r')
+                return at;
+            if (text[end] == '\\') {
+                if (end + 1 >= size || text[end + 1] == '\n' || text[end + 1] == '\r')
+                    return at;
+                ++end;
+            }
+            ++end;
+        }
+        if (end >= size)
+            return at;
+        // As Token takes its start.
+        if (lineStart) {
+            lineStart = false;
+            directive = false;
+        }
+        last = LiteralEnd;
+        gap = false;
+        return end + 1;
+    }
+    if (c != '/' || at + 2 >= size)
+        return at;
+    if (text[at + 1] == '*') {
+        for (size_t from = at + 2;;) {
+            const void* const star = std::memchr(text + from, '*', size - from);
+            if (star == nullptr)
+                return at;
+            const size_t found = static_cast<size_t>(static_cast<const char*>(star) - text);
+            if (found + 1 >= size)
+                return at;
+            if (text[found + 1] == '/') {
+                if (std::memchr(text + at, '\\', found - at) != nullptr)
+                    return at;
+                gap = true;
+                return found + 2;
+            }
+            from = found + 1;
+        }
+    }
+    if (text[at + 1] == '/') {
+        // Up to the line end, which is read as code.
+        const void* const lineEnd = std::memchr(text + at + 2, '\n', size - at - 2);
+        if (lineEnd == nullptr)
+            return at;
+        const size_t end = static_cast<size_t>(static_cast<const char*>(lineEnd) - text);
+        if (std::memchr(text + at, '\\', end - at) != nullptr)
+            return at;
+        return end;
+    }
+    return at;
 }
 
 // A piece of one line of code without a character where skimming stops.
@@ -351,6 +498,34 @@ bool CodeStream::SameState(const CodeStream& other) const
            wordLength == other.wordLength &&
            std::memcmp(word, other.word, std::min(wordLength, sizeof word)) == 0 &&
            delimiter == other.delimiter && matched == other.matched;
+}
+
+bool CodeStream::BlanksAreNothing() const
+{
+    if (carriageReturn || backslash)
+        return false;
+    // Inside a comment blanks count only for the line ends that tracking counts.
+    return (state == State::Code && lineStart && gap) ||
+           (state == State::BlockComment && !tracking);
+}
+
+bool CodeStream::BlanksMayDiffer(bool blanks, bool otherBlanks, bool lineEnd,
+                                bool otherLineEnd, std::string_view after) const
+{
+    if (carriageReturn || backslash || tracking)
+        return false;
+    switch (state) {
+    case State::BlockComment:
+        return true;
+    case State::LineComment:
+        // A line end ends the comment.
+        return lineEnd == otherLineEnd;
+    case State::Code:
+        return CodeBlanksMayDiffer(gap, directive, blanks, otherBlanks, lineEnd, otherLineEnd,
+                                   after);
+    default:
+        return false;
+    }
 }
 
 size_t CodeStream::Run(const char* text, size_t size, std::string& out)
@@ -747,6 +922,15 @@ size_t SharedLength(std::string_view a, std::string_view b)
 {
     const size_t size = std::min(a.size(), b.size());
     size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 16 <= size; at += 16) {
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.data() + at));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.data() + at));
+        const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(left, right)));
+        if (same != 0xFFFFu)
+            return at + static_cast<size_t>(__builtin_ctz(~same));
+    }
+#endif
     for (; at + 8 <= size; at += 8) {
         std::uint64_t left = 0;
         std::uint64_t right = 0;
@@ -760,6 +944,50 @@ size_t SharedLength(std::string_view a, std::string_view b)
     return at;
 }
 
+// Where the first quote from `from` on stands that may begin a raw string (its prefix ends
+// in "R" right before it); the size of `text` when there is none.
+size_t NextRawStringStart(std::string_view text, size_t from)
+{
+    const char* const data = text.data();
+    for (const char* quote = data + from;
+         (quote = static_cast<const char*>(
+              std::memchr(quote, '"', text.size() - static_cast<size_t>(quote - data))));
+         ++quote) {
+        if (quote > data && quote[-1] == 'R')
+            return static_cast<size_t>(quote - data);
+    }
+    return text.size();
+}
+
+// Whether the line that ends right before `end` (at a LF) ends in a line splice: a backslash,
+// perhaps with blanks after it.
+bool EndsInSplice(std::string_view text, size_t end)
+{
+    while (end > 0 && IsBlankByte(text[end - 1]) && text[end - 1] != '\n')
+        --end;
+    return end > 0 && text[end - 1] == '\\';
+}
+
+// The end of the run of blanks and line ends (every byte up to 32) that starts at `from`.
+size_t BlankBytesEnd(std::string_view text, size_t from)
+{
+#if defined(__SSE2__)
+    const __m128i highestBlank = _mm_set1_epi8(32);
+    while (from + 16 <= text.size()) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        // A byte is blank when it stays itself under the unsigned minimum with 32.
+        const auto blanks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, highestBlank), bytes)));
+        if (blanks != 0xFFFFu)
+            return from + static_cast<size_t>(__builtin_ctz(~blanks));
+        from += 16;
+    }
+#endif
+    while (from < text.size() && IsBlankByte(text[from]))
+        ++from;
+    return from;
+}
+
 // Where the line that starts at `from` ends, after its line end.
 size_t LineEnd(std::string_view text, size_t from)
 {
@@ -769,6 +997,19 @@ size_t LineEnd(std::string_view text, size_t from)
 
 size_t BlanksEnd(std::string_view text, size_t from)
 {
+#if defined(__SSE2__)
+    // Indentation is spaces and tabs, a dozen or two.
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    while (from + 16 <= text.size()) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        const auto blanks = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab))));
+        if (blanks != 0xFFFFu)
+            return from + static_cast<size_t>(__builtin_ctz(~blanks));
+        from += 16;
+    }
+#endif
     while (from + 8 <= text.size() && EightSpaces(text.data() + from))
         from += 8;
     while (from < text.size() && (text[from] == ' ' || text[from] == '\t'))
@@ -777,6 +1018,146 @@ size_t BlanksEnd(std::string_view text, size_t from)
 }
 
 }  // namespace
+
+// What both texts share from where both streams stand alike, up to where they part by more
+// than blanks: what saving changes is indentation, and blanks and line ends around braces and
+// comments. Whether blanks that differ change the code depends on the state of the streams
+// there, which the original's stream reads only where a glance at the original cannot tell:
+// after a line end that no line splice or raw string reaches over, a stream is in code at the
+// start of a line or inside a block comment, and stays so up to a character where a comment,
+// a literal or a splice may begin. Returns whether anything was taken; `at` moves on in
+// `piece`.
+bool CodeComparison::TakeAlike(std::string_view piece, size_t& at)
+{
+    size_t read = originalRead;
+    size_t taken = at;
+    size_t settled = originalRead;  // the original's stream has read up to here
+    size_t glanced = originalRead;  // and has been looked over for raw strings up to here
+    // A raw string open where the original's stream stands may hold line ends.
+    bool settledInRaw = originalStream.InRawString();
+    auto settle = [&] {
+        if (settled < read) {
+            originalStream.Skim(original.substr(settled, read - settled), scratch);
+            settled = read;
+            settledInRaw = originalStream.InRawString();
+        }
+        glanced = std::max(glanced, read);
+    };
+    // Where a line began at which the streams are in code at the start of a line, or inside a
+    // block comment; npos when not known.
+    constexpr size_t Unknown = std::string_view::npos;
+    size_t plainFrom = originalStream.BlanksAreNothing() ? read : Unknown;
+    auto hasLineEnd = [](std::string_view blanks) {
+        return blanks.find('\n') != std::string_view::npos;
+    };
+    for (;;) {
+        const size_t shared = SharedLength(original.substr(read), piece.substr(taken));
+        if (shared > 0) {
+            const size_t runStart = read;
+            read += shared;
+            taken += shared;
+            // Most runs end in the indentation of a line.
+            size_t indentation = read;
+            while (indentation > runStart &&
+                   (original[indentation - 1] == ' ' || original[indentation - 1] == '\t'))
+                --indentation;
+            const char* const found =
+                indentation > runStart && original[indentation - 1] == '\n'
+                    ? original.data() + indentation - 1
+                    : static_cast<const char*>(
+                          memrchr(original.data() + runStart, '\n', indentation - runStart));
+            if (found != nullptr) {
+                const auto lineEnd = static_cast<size_t>(found - original.data());
+                plainFrom = lineEnd >= settled && !settledInRaw && !EndsInSplice(original, lineEnd)
+                                ? lineEnd + 1
+                                : Unknown;
+                if (plainFrom != Unknown && RawStringStartIn(glanced, lineEnd)) {
+                    settle();
+                    plainFrom = originalStream.BlanksAreNothing() ? read : Unknown;
+                }
+                glanced = std::max(glanced, lineEnd);
+            }
+        }
+        const size_t blanksEnd = BlankBytesEnd(original, read);
+        const size_t pieceBlanksEnd = BlankBytesEnd(piece, taken);
+        if ((blanksEnd == read && pieceBlanksEnd == taken) || blanksEnd == original.size() ||
+            pieceBlanksEnd == piece.size() || original[blanksEnd] != piece[pieceBlanksEnd])
+            break;
+        const bool blanks = blanksEnd > read;
+        const bool pieceBlanks = pieceBlanksEnd > taken;
+        // Whether each side's blanks hold a line end, and what both share after them (beyond
+        // its first character only a comment there is looked at): asked for only where the
+        // blanks may count.
+        auto lineEnds = [&] {
+            return std::pair(hasLineEnd(original.substr(read, blanksEnd - read)),
+                             hasLineEnd(piece.substr(taken, pieceBlanksEnd - taken)));
+        };
+        auto after = [&] {
+            return original[blanksEnd] == '/'
+                       ? original.substr(blanksEnd, SharedLength(original.substr(blanksEnd),
+                                                                 piece.substr(pieceBlanksEnd)))
+                       : original.substr(blanksEnd, 1);
+        };
+        bool alike = false;
+        if (plainFrom != Unknown && BlankBytesEnd(original, plainFrom) >= read) {
+            // At the start of a line, or in the blanks after it.
+            alike = true;
+        } else if (plainFrom != Unknown && FindSkimStop(original.data() + plainFrom,
+                                                        read - plainFrom) == read - plainFrom) {
+            const size_t lineStart = LineStartAfter(plainFrom, read);
+            if (lineStart == read) {
+                // Both streams are in code with a line end just read, or in a block comment.
+                alike = true;
+            } else {
+                // Inside a block comment any blanks change nothing; in code, the line read so
+                // far tells the state.
+                const size_t first = BlankBytesEnd(original, lineStart);
+                const auto [lineEnd, pieceLineEnd] = lineEnds();
+                alike = CodeBlanksMayDiffer(IsBlankByte(original[read - 1]),
+                                            first < read && original[first] == '#', blanks,
+                                            pieceBlanks, lineEnd, pieceLineEnd, after());
+            }
+        } else {
+            settle();
+            plainFrom = Unknown;
+            const auto [lineEnd, pieceLineEnd] = lineEnds();
+            alike = originalStream.BlanksMayDiffer(blanks, pieceBlanks, lineEnd, pieceLineEnd,
+                                                   after());
+        }
+        if (!alike)
+            break;
+        read = blanksEnd;
+        taken = pieceBlanksEnd;
+    }
+    settle();
+    if (read == originalRead && taken == at)
+        return false;
+    at = taken;
+    originalRead = read;
+    otherStream = originalStream;
+    Meet();
+    FinishOriginal();
+    return true;
+}
+
+// Where the last line that begins between `from` and `to` begins (`from` when none does).
+size_t CodeComparison::LineStartAfter(size_t from, size_t to) const
+{
+    const void* const found = memrchr(original.data() + from, '\n', to - from);
+    return found == nullptr
+               ? from
+               : static_cast<size_t>(static_cast<const char*>(found) - original.data()) + 1;
+}
+
+// Whether a quote that may begin a raw string stands between `from` and `to`.
+bool CodeComparison::RawStringStartIn(size_t from, size_t to)
+{
+    if (from < rawFrom || rawAt < from) {
+        rawFrom = from;
+        rawAt = NextRawStringStart(original, from);
+    }
+    return rawAt < to;
+}
 
 // Most of what saving writes is the original byte for byte, indentation and the lines of
 // braces aside. Where both streams stand level and in the same state, what the two texts
@@ -799,22 +1180,9 @@ size_t CodeComparison::Take(std::string_view piece)
             Compare(false);
             if (differs)
                 break;
-            const size_t shared = originalCode.size() == otherCode.size() &&
-                                          originalStream.SameState(otherStream)
-                                      ? SharedLength(original.substr(originalRead),
-                                                     piece.substr(at))
-                                      : 0;
-            if (shared > 0) {
-                // Both streams read these bytes alike: the original's is skimmed for its
-                // state, which the other takes, and the comparison starts anew from there.
-                at += shared;
-                originalStream.Skim(original.substr(originalRead, shared), scratch);
-                originalRead += shared;
-                otherStream = originalStream;
-                Meet();
-                FinishOriginal();
+            if (originalCode.size() == otherCode.size() && originalStream.SameState(otherStream) &&
+                TakeAlike(piece, at))
                 continue;
-            }
         }
         if (otherCode.size() <= originalCode.size()) {
             const size_t end = LineEnd(piece, at);

@@ -35,6 +35,15 @@ public:
     void Skim(std::string_view text, std::string& scratch);
     // Whether `other` reads on from here exactly as this stream does.
     bool SameState(const CodeStream& other) const;
+    // Whether the stream stands at the start of a line of code, or inside a block comment,
+    // with no line end or line splice under way: blanks read next would change nothing.
+    bool BlanksAreNothing() const;
+    bool InRawString() const { return state == State::RawDelimiter || state == State::RawBody; }
+    // Whether two texts that read on from here with different runs of blanks (either may be
+    // empty, either may hold a line end) and then alike leave the stream
+    // in the same state once the first token of `after` (what both share from there) is read.
+    bool BlanksMayDiffer(bool blanks, bool otherBlanks, bool lineEnd, bool otherLineEnd,
+                         std::string_view after) const;
     // Where in what Add put out the last token and the one before it began.
     std::size_t TokenStart() const { return tokenStart; }
     std::size_t PreviousTokenStart() const { return previousTokenStart; }
@@ -60,6 +69,8 @@ private:
     static constexpr std::size_t CodeBlock = 1000;
     std::size_t RunCode(const char* text, std::size_t size, std::string& out);
     std::size_t SkimCode(const char* text, std::size_t size);
+    void SkimLines(const char* text, std::size_t size);
+    std::size_t SkimWhole(const char* text, std::size_t at, std::size_t size);
     void SkimLine(const char* text, std::size_t size);
     void Spliced(char c, std::string& out);
     void Logical(char c, std::string& out);
@@ -117,6 +128,9 @@ public:
 
 private:
     std::size_t Take(std::string_view piece);
+    bool TakeAlike(std::string_view piece, std::size_t& at);
+    std::size_t LineStartAfter(std::size_t from, std::size_t to) const;
+    bool RawStringStartIn(std::size_t from, std::size_t to);
     void ReadOriginal(std::size_t end);
     void FinishOriginal();
     void Meet();
@@ -138,6 +152,9 @@ private:
     std::size_t base = 0;
     std::size_t same = 0;      // stream bytes known to be the same
     std::string scratch;
+    // The first quote from `rawFrom` on that may begin a raw string.
+    std::size_t rawFrom = std::string_view::npos;
+    std::size_t rawAt = 0;
     bool differs = false;
     bool collecting = false;  // taking in the other text's code after the difference
     std::size_t differenceAt = 0;

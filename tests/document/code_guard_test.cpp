@@ -71,6 +71,30 @@ const GuardCase guardCases[] = {
      "line 4: \"}\" is removed"},
     {"a brace added at the end", "f() {\n    x;\n", "f()\n{\n    x;\n}\n",
      "line 2: \"}\" is added"},
+    {"lines of a block comment indented anew", "/* a\n   * b\n */\nx;\n",
+     "/* a\n       * b\n     */\nx;\n", ""},
+    {"indented lines with CR LF line ends", "f()\r\n{\r\n\tx = 1;\r\n}\r\n",
+     "f()\r\n{\r\n    x = 1;\r\n}\r\n", ""},
+    {"a change after many lines that are the same but for indentation",
+     "#if A\n  a;\n  b; // c\n  d = \"e\";\n  f;\n#endif\n",
+     "#if A\n    a;\n    b; // c\n    d = \"e\";\n    g;\n#endif\n",
+     "line 5: \"f\" becomes \"g\""},
+    {"a raw string that lines the same but for indentation lead into",
+     "x;\n  y;\ns = R\"(a\n  b)\";\n", "x;\n    y;\ns = R\"(a\n      b)\";\n",
+     "line 4: \"\"(a\\n  b)\"\" becomes \"\"(a\\n      b)\"\""},
+    {"a spliced literal that lines the same but for indentation lead into",
+     "x;\n  y;\ns = \"a\\ \n  b\";\n", "x;\n    y;\ns = \"a\\ \n      b\";\n",
+     "line 4: \"\"a  b\"\" becomes \"\"a      b\"\""},
+    {"a raw string whose third line is indented anew, after a line that only looks different",
+     "s = R\"(a\n  b\n  c)\";\n", "s =R\"(a\n  b\n      c)\";\n",
+     "line 3: \"\"(a\\n  b\\n  c)\"\" becomes \"\"(a\\n  b\\n      c)\"\""},
+    {"a comment closed across a splice, before a literal that holds a comment's end",
+     "a = 1; /* x *\\\n/ s = \" /* y */ \"; t;\n", "a = 1; /* x *\\\n/ s = \" /* y */ \";  t;\n",
+     ""},
+    {"comments after code moved to lines of their own", "a;\nx = 1;  /* c */\ny; // d\nz;\n",
+     "a;\nx = 1;\n/* c */\ny;\n// d\nz;\n", ""},
+    {"a comment moved to a line of its own before a \"#\"", "a;\nx; /* c */ # y\n",
+     "a;\nx;\n/* c */ # y\n", "line 2: the end of a directive line is added"},
     {"a NUL and control characters are blanks", "a\0b;\x01"s, "a b;"s, ""},
     {"a difference after a splice that ends the text",
      "class C : public B {\n\t#define M(a) \\\n",
@@ -170,7 +194,8 @@ TEST(CodeComparison, AgreesWithStreamingBothTextsWhole)
             }
         }
         const bool same = CodeOf(original) == CodeOf(changed);
-        const size_t pieceSize = 1 + pick(12);
+        // Small pieces, or the whole text at once, where whole lines are taken at a time.
+        const size_t pieceSize = pick(3) == 0 ? changed.size() + 1 : 1 + pick(12);
         CodeComparison comparison(original);
         for (size_t at = 0; at < changed.size(); at += pieceSize) {
             if (!comparison.Add(std::string_view(changed).substr(at, pieceSize)))
