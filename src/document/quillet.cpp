@@ -141,6 +141,11 @@ Carry CarryAfter(std::string_view text, Carry carry, char& quote, bool* lineComm
             ++i;
             carry = Carry::Code;
         } else {
+            // Most of a line of code is none of these.
+            while (i < length && text[i] != '/' && text[i] != '"' && text[i] != '\'')
+                ++i;
+            if (i == length)
+                break;
             char c = text[i];
             if (c == '/' && i + 1 < length && text[i + 1] == '/') {
                 if (lineComment != nullptr)
@@ -429,8 +434,10 @@ std::string Quillet::BlocksText(Node& first, Node& last)
     return text;
 }
 
-bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEnd, const SourceSink& sink)
+bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEndText,
+                          const SourceSink& sink)
 {
+    const std::string_view lineEnd = lineEndText;
     // The text goes out in pieces of about this size: a whole copy of a large file's text
     // would double what saving it takes.
     constexpr size_t PieceSize = 1 << 20;
