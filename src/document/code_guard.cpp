@@ -105,6 +105,44 @@ size_t FindSkimStop(const char* text, size_t size)
     return at;
 }
 
+// The first byte of `text` that is `a`, `b`, `c` or `d` (give one twice to look for fewer);
+// `size` when there is none.
+size_t FindAnyOf(const char* text, size_t size, char a, char b, char c, char d)
+{
+    size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(a);
+    const __m128i second = _mm_set1_epi8(b);
+    const __m128i third = _mm_set1_epi8(c);
+    const __m128i fourth = _mm_set1_epi8(d);
+    while (at + 16 <= size) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, third), _mm_cmpeq_epi8(bytes, fourth)))));
+        if (found != 0)
+            return at + static_cast<size_t>(__builtin_ctz(found));
+        at += 16;
+    }
+#endif
+    while (at < size && text[at] != a && text[at] != b && text[at] != c && text[at] != d)
+        ++at;
+    return at;
+}
+
+// The last `c` among the first `size` bytes of `text`, or null. Between the stops of
+// skimming lie a few dozen bytes, too few to pay for a call.
+const char* LastOf(const char* text, size_t size, char c)
+{
+    if (size > 64)
+        return static_cast<const char*>(memrchr(text, c, size));
+    for (size_t at = size; at > 0; --at) {
+        if (text[at - 1] == c)
+            return text + at - 1;
+    }
+    return nullptr;
+}
+
 // Whether the eight bytes at `text` are spaces.
 bool EightSpaces(const char* text)
 {
@@ -350,19 +388,18 @@ size_t CodeStream::SkimCode(const char* text, size_t size)
 // with a token counts (its last token, and whether it is a directive), and the last line.
 void CodeStream::SkimLines(const char* text, size_t size)
 {
-    const void* const found = memrchr(text, '\n', size);
+    const char* const found = LastOf(text, size, '\n');
     if (found == nullptr) {
         SkimLine(text, size);
         return;
     }
-    const size_t lastLineEnd = static_cast<size_t>(static_cast<const char*>(found) - text);
+    const auto lastLineEnd = static_cast<size_t>(found - text);
     size_t tokenEnd = lastLineEnd;
     while (tokenEnd > 0 && IsBlankByte(text[tokenEnd - 1]))
         --tokenEnd;
     if (tokenEnd > 0) {
-        const void* const before = memrchr(text, '\n', tokenEnd);
-        const size_t tokenLine =
-            before == nullptr ? 0 : static_cast<size_t>(static_cast<const char*>(before) - text) + 1;
+        const char* const before = LastOf(text, tokenEnd, '\n');
+        const size_t tokenLine = before == nullptr ? 0 : static_cast<size_t>(before - text) + 1;
         if (tokenLine > 0) {
             // As a line end leaves the stream.
             gap = true;
@@ -392,18 +429,17 @@ size_t CodeStream::SkimWhole(const char* text, size_t at, size_t size)
         if (last == Word && !gap && wordLength <= 3)
             return at;
         size_t end = at + 1;
-        while (end < size && text[end] != c) {
-            if (text[end] == '\n' || text[end] == '\r')
+        for (;;) {
+            end += FindAnyOf(text + end, size - end, c, '\\', '\n', '\r');
+            if (end >= size || text[end] == '\n' || text[end] == '\r')
                 return at;
-            if (text[end] == '\\') {
-                if (end + 1 >= size || text[end + 1] == '\n' || text[end + 1] == '\r')
-                    return at;
-                ++end;
-            }
-            ++end;
+            if (text[end] == c)
+                break;
+            // An escape, unless it splices the line.
+            if (end + 1 >= size || text[end + 1] == '\n' || text[end + 1] == '\r')
+                return at;
+            end += 2;
         }
-        if (end >= size)
-            return at;
         // As Token takes its start.
         if (lineStart) {
             lineStart = false;
@@ -416,31 +452,21 @@ size_t CodeStream::SkimWhole(const char* text, size_t at, size_t size)
     if (c != '/' || at + 2 >= size)
         return at;
     if (text[at + 1] == '*') {
-        for (size_t from = at + 2;;) {
-            const void* const star = std::memchr(text + from, '*', size - from);
-            if (star == nullptr)
+        for (size_t end = at + 2;;) {
+            end += FindAnyOf(text + end, size - end, '*', '\\', '*', '*');
+            if (end + 1 >= size || text[end] == '\\')
                 return at;
-            const size_t found = static_cast<size_t>(static_cast<const char*>(star) - text);
-            if (found + 1 >= size)
-                return at;
-            if (text[found + 1] == '/') {
-                if (std::memchr(text + at, '\\', found - at) != nullptr)
-                    return at;
+            if (text[end + 1] == '/') {
                 gap = true;
-                return found + 2;
+                return end + 2;
             }
-            from = found + 1;
+            ++end;
         }
     }
     if (text[at + 1] == '/') {
         // Up to the line end, which is read as code.
-        const void* const lineEnd = std::memchr(text + at + 2, '\n', size - at - 2);
-        if (lineEnd == nullptr)
-            return at;
-        const size_t end = static_cast<size_t>(static_cast<const char*>(lineEnd) - text);
-        if (std::memchr(text + at, '\\', end - at) != nullptr)
-            return at;
-        return end;
+        const size_t end = at + 2 + FindAnyOf(text + at + 2, size - at - 2, '\n', '\\', '\n', '\n');
+        return end < size && text[end] == '\n' ? end : at;
     }
     return at;
 }
@@ -1029,24 +1055,18 @@ size_t BlanksEnd(std::string_view text, size_t from)
 // `piece`.
 bool CodeComparison::TakeAlike(std::string_view piece, size_t& at)
 {
+    if (!lazy) {
+        settled = originalRead;
+        glanced = originalRead;
+        settledInRaw = originalStream.InRawString();
+        plainFrom = originalStream.BlanksAreNothing() ? originalRead : Unknown;
+    }
     size_t read = originalRead;
     size_t taken = at;
-    size_t settled = originalRead;  // the original's stream has read up to here
-    size_t glanced = originalRead;  // and has been looked over for raw strings up to here
-    // A raw string open where the original's stream stands may hold line ends.
-    bool settledInRaw = originalStream.InRawString();
     auto settle = [&] {
-        if (settled < read) {
-            originalStream.Skim(original.substr(settled, read - settled), scratch);
-            settled = read;
-            settledInRaw = originalStream.InRawString();
-        }
+        Settle(read);
         glanced = std::max(glanced, read);
     };
-    // Where a line began at which the streams are in code at the start of a line, or inside a
-    // block comment; npos when not known.
-    constexpr size_t Unknown = std::string_view::npos;
-    size_t plainFrom = originalStream.BlanksAreNothing() ? read : Unknown;
     auto hasLineEnd = [](std::string_view blanks) {
         return blanks.find('\n') != std::string_view::npos;
     };
@@ -1077,6 +1097,14 @@ bool CodeComparison::TakeAlike(std::string_view piece, size_t& at)
                 }
                 glanced = std::max(glanced, lineEnd);
             }
+        }
+        if (taken == piece.size()) {
+            // The next piece goes on from here, with what is known of the state.
+            at = taken;
+            originalRead = read;
+            lazy = true;
+            Meet();
+            return true;
         }
         const size_t blanksEnd = BlankBytesEnd(original, read);
         const size_t pieceBlanksEnd = BlankBytesEnd(piece, taken);
@@ -1130,7 +1158,9 @@ bool CodeComparison::TakeAlike(std::string_view piece, size_t& at)
         taken = pieceBlanksEnd;
     }
     settle();
-    if (read == originalRead && taken == at)
+    const bool wasLazy = lazy;
+    lazy = false;
+    if (!wasLazy && read == originalRead && taken == at)
         return false;
     at = taken;
     originalRead = read;
@@ -1138,6 +1168,27 @@ bool CodeComparison::TakeAlike(std::string_view piece, size_t& at)
     Meet();
     FinishOriginal();
     return true;
+}
+
+// Reads the original's stream up to `read` for its state.
+void CodeComparison::Settle(size_t read)
+{
+    if (settled < read) {
+        originalStream.Skim(original.substr(settled, read - settled), scratch);
+        settled = read;
+        settledInRaw = originalStream.InRawString();
+    }
+}
+
+// Whether, with the other text ended and the comparison left where the state is only glanced
+// at, both texts end alike: the rest of the original is blanks, and both streams stand in code
+// whose line so far holds nothing that may begin a comment, a literal or a splice (ending
+// such a line ends a directive on both sides alike), or inside a block comment.
+bool CodeComparison::EndsAlike() const
+{
+    return BlankBytesEnd(original, originalRead) == original.size() && plainFrom != Unknown &&
+           FindSkimStop(original.data() + plainFrom, originalRead - plainFrom) ==
+               originalRead - plainFrom;
 }
 
 // Where the last line that begins between `from` and `to` begins (`from` when none does).
@@ -1167,6 +1218,9 @@ size_t CodeComparison::Take(std::string_view piece)
 {
     size_t at = 0;
     while (at < piece.size() && !differs) {
+        // Where the last piece left the state unread, the comparison goes on as it was.
+        if (lazy && TakeAlike(piece, at))
+            continue;
         if (originalCode.size() == otherCode.size()) {
             const size_t blanks = BlanksEnd(piece, at);
             otherStream.AddBlanks(piece.substr(at, blanks - at), otherCode);
@@ -1245,6 +1299,14 @@ bool CodeComparison::Add(std::string_view piece)
 
 bool CodeComparison::Finish()
 {
+    if (lazy) {
+        lazy = false;
+        if (EndsAlike())
+            return true;
+        Settle(originalRead);
+        otherStream = originalStream;
+        FinishOriginal();
+    }
     if (!differs) {
         otherStream.Finish(otherCode);
         Compare(true);

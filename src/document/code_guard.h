@@ -129,6 +129,8 @@ public:
 private:
     std::size_t Take(std::string_view piece);
     bool TakeAlike(std::string_view piece, std::size_t& at);
+    void Settle(std::size_t read);
+    bool EndsAlike() const;
     std::size_t LineStartAfter(std::size_t from, std::size_t to) const;
     bool RawStringStartIn(std::size_t from, std::size_t to);
     void ReadOriginal(std::size_t end);
@@ -152,6 +154,17 @@ private:
     std::size_t base = 0;
     std::size_t same = 0;      // stream bytes known to be the same
     std::string scratch;
+    // Where the texts are taken alike, the original's stream reads the original only where
+    // its state is needed (`settled`: up to there); where it is not read, a glance at the
+    // original tells enough (see TakeAlike). `lazy`: the stream is behind `originalRead`.
+    static constexpr std::size_t Unknown = std::string_view::npos;
+    bool lazy = false;
+    std::size_t settled = 0;
+    std::size_t glanced = 0;    // looked over for raw strings up to here
+    bool settledInRaw = false;  // a raw string, which may hold line ends, is open at `settled`
+    // Where a line began at which the streams are in code at the start of a line, or inside a
+    // block comment.
+    std::size_t plainFrom = Unknown;
     // The first quote from `rawFrom` on that may begin a raw string.
     std::size_t rawFrom = std::string_view::npos;
     std::size_t rawAt = 0;
