@@ -190,6 +190,13 @@ size_t IndentWidth(int depth)
     return static_cast<size_t>(4 * std::max(depth, 0));
 }
 
+// The deepest indentation, copied from rather than filled in: a fill of a few bytes costs
+// more than their copy.
+constexpr std::string_view Blanks =
+    "                                                                "
+    "                                                                ";
+static_assert(Blanks.size() == 4 * DeepestIndentedLevel);
+
 std::string ErrorText(int error)
 {
     return std::strerror(error);
@@ -485,7 +492,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEndText,
                 const bool inComment = carry == Carry::Comment || splicedComment;
                 if (carry != Carry::Literal &&
                     !(number > 1 && !inComment && SplicedIntoToken(*line)))
-                    out.append(indent, ' ');
+                    out.append(Blanks, 0, indent);
                 out += line->text;
                 out += lineEnd;
             }
@@ -500,7 +507,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEndText,
             splicedComment = lineComment && !line->text.empty() && line->text.back() == '\\';
         }
         if (hasBody) {
-            out.append(indent, ' ');
+            out.append(Blanks, 0, indent);
             out += '{';
             out += lineEnd;
             workNode = node.firstSub;
@@ -521,7 +528,7 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEndText,
             if (!handOut())
                 return false;
             workNode = workNode->parent;
-            out.append(indentation(*workNode), ' ');
+            out.append(Blanks, 0, indentation(*workNode));
             out += workNode->ClosesBare() ? "}" : "};";
             out += lineEnd;
         }
