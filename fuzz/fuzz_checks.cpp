@@ -7,6 +7,7 @@
 #include "model/tree_check.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace quillet::fuzz {
@@ -36,6 +37,36 @@ std::string Difference(const std::string& first, const std::string& second)
            "\nsecond: ..." + second.substr(from, 400);
 }
 
+// The code of a whole text, streamed plainly.
+std::string CodeOf(std::string_view text)
+{
+    CodeStream stream;
+    std::string code;
+    stream.Add(text, code);
+    stream.Finish(code);
+    return code;
+}
+
+// The comparison takes what two texts share in bulk and reads the state of the code only where
+// it must: its verdict on `other`, handed over in pieces of every size here, is that of
+// streaming both texts whole.
+std::string ComparisonProblem(std::string_view original, const std::string& other)
+{
+    const bool same = CodeOf(original) == CodeOf(other);
+    for (size_t pieceSize : {other.size() + 1, size_t{1}, size_t{7}, size_t{64}}) {
+        CodeComparison comparison(original);
+        for (size_t at = 0; at < other.size(); at += pieceSize) {
+            if (!comparison.Add(std::string_view(other).substr(at, pieceSize)))
+                break;
+        }
+        if (comparison.Finish() != same)
+            return std::string("the comparison says the code ") + (same ? "changes" : "stays") +
+                   " (pieces of " + std::to_string(pieceSize) + " bytes) when saving gives\n" +
+                   other;
+    }
+    return {};
+}
+
 std::string LoadProblemOnce(const std::string& bytes)
 {
     Quillet document;
@@ -45,6 +76,21 @@ std::string LoadProblemOnce(const std::string& bytes)
         return problem;
     // Open then says what saving would change, on a line of the file.
     const std::optional<CodeChange> change = FindCodeChange(document);
+    // What saving writes, and the same with a blank, a line end or a token put in where the
+    // bytes say.
+    const std::string saved = document.SourceText();
+    problem = ComparisonProblem(document.loadedText, saved);
+    if (!problem.empty())
+        return problem;
+    if (!saved.empty()) {
+        const size_t at = std::hash<std::string>()(bytes) % saved.size();
+        for (const char* put : {" ", "\n", "x", "/"}) {
+            problem = ComparisonProblem(document.loadedText,
+                                        std::string(saved).insert(at, put));
+            if (!problem.empty())
+                return problem;
+        }
+    }
     if (!change)
         return {};
     const long lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;

@@ -5,7 +5,8 @@
 namespace quillet::fuzz {
 
 // Loads `bytes` as the Open command loads a file and checks the tree and what Open says of
-// a change of the code by saving. Returns an empty string when all is well, else what went
+// a change of the code by saving, and that the comparison behind it, which reads what two
+// texts share in bulk, gives the verdict of streaming both texts whole. Returns an empty string when all is well, else what went
 // wrong.
 std::string LoadProblem(const std::string& bytes);
 
