@@ -235,7 +235,9 @@ TForm1::TForm1()
     StatusBar1.SetHeight(21);
     StatusBar1.AddPanel("Node:", 300);
     StatusBar1.AddPanel("Level:", 90);
-    StatusBar1.AddPanel("String:", 105);
+    // Wide enough for a line number of seven digits: in today's fonts the width of old cut
+    // the last digit of the line numbers of a file of 100,000 lines.
+    StatusBar1.AddPanel("String:", 125);
     StatusBar1.AddPanel("Pos:", 80);
     // No longer the last panel, which takes what the others leave, the mode panel is as wide
     // as "Overwrite".

@@ -82,11 +82,11 @@ TEST(FormCreate, TheFormsControlsStandWhereItsDescriptionPutsThem)
     EXPECT_EQ(form->ToolBar1.Top(), 0);
     EXPECT_EQ(form->ToolBar1.Height(), 30);
     EXPECT_EQ(form->StatusBar1.Height(), 21);
-    // The five panels of old, the mode panel wide enough for "Overwrite" now that it
-    // is not the last, then the document's encoding.
+    // The five panels of old, the line number's panel wide enough for seven digits and the
+    // mode panel for "Overwrite" now that it is not the last, then the document's encoding.
     ASSERT_EQ(form->StatusBar1.PanelCount(), 6);
     const std::pair<const char*, int> panels[] = {{"Node:", 300}, {"Level:", 90},
-                                                  {"String:", 105}, {"Pos:", 80},
+                                                  {"String:", 125}, {"Pos:", 80},
                                                   {"Insert", 80}, {"UTF-8", 100}};
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(form->StatusBar1.Panels(i).Text(), panels[i].first);
