@@ -6,6 +6,7 @@
 //   CompareCode       the comparison alone, of the text saving writes, handed over in pieces
 //   FindCodeChange    saving's text written once more through the comparison (File > Open)
 //   InertBraces       the walk over the file for conditional compilation, part of every load
+//   CompareLongLine   one long line that saving breaks into many: linear in its length
 
 #include "bench_sources.h"
 #include "document/code_guard.h"
@@ -99,8 +100,36 @@ void InertBraces(benchmark::State& state)
                             static_cast<int64_t>(text.size()));
 }
 
+// One line of statements that saving puts on lines of their own, each after the blanks that
+// parted it from the one before: the comparison stays linear in the length of the line.
+void CompareLongLine(benchmark::State& state)
+{
+    std::string text = "void f(void)\n{\n    ";
+    for (int64_t i = 0; i < state.range(0); ++i)
+        text += "x = 1;  ";
+    text += "\n}\n";
+    quillet::Quillet document;
+    quillet::loadingMode = true;
+    document.LoadFromBytes(text);
+    quillet::loadingMode = false;
+    const std::string saved = document.SourceText();
+    bool same = true;
+    for (auto _ : state) {
+        quillet::CodeComparison comparison(document.loadedText);
+        comparison.Add(saved);
+        same = comparison.Finish();
+    }
+    state.counters["same code"] = same ? 1 : 0;
+    state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(CompareLongLine)
+    ->RangeMultiplier(4)
+    ->Range(1 << 12, 1 << 18)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadAndSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(CompareCode)->Unit(benchmark::kMillisecond);
 BENCHMARK(FindCodeChange)->Unit(benchmark::kMillisecond);

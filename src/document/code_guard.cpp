@@ -1059,7 +1059,7 @@ bool CodeComparison::TakeAlike(std::string_view piece, size_t& at)
         settled = originalRead;
         glanced = originalRead;
         settledInRaw = originalStream.InRawString();
-        plainFrom = originalStream.BlanksAreNothing() ? originalRead : Unknown;
+        SetPlainFrom(originalStream.BlanksAreNothing() ? originalRead : Unknown);
     }
     size_t read = originalRead;
     size_t taken = at;
@@ -1088,12 +1088,12 @@ bool CodeComparison::TakeAlike(std::string_view piece, size_t& at)
                           memrchr(original.data() + runStart, '\n', indentation - runStart));
             if (found != nullptr) {
                 const auto lineEnd = static_cast<size_t>(found - original.data());
-                plainFrom = lineEnd >= settled && !settledInRaw && !EndsInSplice(original, lineEnd)
-                                ? lineEnd + 1
-                                : Unknown;
+                SetPlainFrom(lineEnd >= settled && !settledInRaw && !EndsInSplice(original, lineEnd)
+                                 ? lineEnd + 1
+                                 : Unknown);
                 if (plainFrom != Unknown && RawStringStartIn(glanced, lineEnd)) {
                     settle();
-                    plainFrom = originalStream.BlanksAreNothing() ? read : Unknown;
+                    SetPlainFrom(originalStream.BlanksAreNothing() ? read : Unknown);
                 }
                 glanced = std::max(glanced, lineEnd);
             }
@@ -1130,9 +1130,8 @@ bool CodeComparison::TakeAlike(std::string_view piece, size_t& at)
         if (plainFrom != Unknown && BlankBytesEnd(original, plainFrom) >= read) {
             // At the start of a line, or in the blanks after it.
             alike = true;
-        } else if (plainFrom != Unknown && FindSkimStop(original.data() + plainFrom,
-                                                        read - plainFrom) == read - plainFrom) {
-            const size_t lineStart = LineStartAfter(plainFrom, read);
+        } else if (plainFrom != Unknown && PlainUpTo(read)) {
+            const size_t lineStart = plainLine;
             if (lineStart == read) {
                 // Both streams are in code with a line end just read, or in a block comment.
                 alike = true;
@@ -1147,7 +1146,7 @@ bool CodeComparison::TakeAlike(std::string_view piece, size_t& at)
             }
         } else {
             settle();
-            plainFrom = Unknown;
+            SetPlainFrom(Unknown);
             const auto [lineEnd, pieceLineEnd] = lineEnds();
             alike = originalStream.BlanksMayDiffer(blanks, pieceBlanks, lineEnd, pieceLineEnd,
                                                    after());
@@ -1184,20 +1183,32 @@ void CodeComparison::Settle(size_t read)
 // at, both texts end alike: the rest of the original is blanks, and both streams stand in code
 // whose line so far holds nothing that may begin a comment, a literal or a splice (ending
 // such a line ends a directive on both sides alike), or inside a block comment.
-bool CodeComparison::EndsAlike() const
+bool CodeComparison::EndsAlike()
 {
     return BlankBytesEnd(original, originalRead) == original.size() && plainFrom != Unknown &&
-           FindSkimStop(original.data() + plainFrom, originalRead - plainFrom) ==
-               originalRead - plainFrom;
+           PlainUpTo(originalRead);
 }
 
-// Where the last line that begins between `from` and `to` begins (`from` when none does).
-size_t CodeComparison::LineStartAfter(size_t from, size_t to) const
+void CodeComparison::SetPlainFrom(size_t from)
 {
-    const void* const found = memrchr(original.data() + from, '\n', to - from);
-    return found == nullptr
-               ? from
-               : static_cast<size_t>(static_cast<const char*>(found) - original.data()) + 1;
+    plainFrom = from;
+    plainChecked = from;
+    plainLine = from;
+}
+
+// Whether the original from `plainFrom` up to `to` holds no character where a comment, a
+// literal or a splice may begin; each byte is looked at once, however many times it is asked.
+bool CodeComparison::PlainUpTo(size_t to)
+{
+    if (plainChecked >= to)
+        return true;
+    const size_t size = to - plainChecked;
+    if (FindSkimStop(original.data() + plainChecked, size) != size)
+        return false;
+    if (const void* const found = memrchr(original.data() + plainChecked, '\n', size))
+        plainLine = static_cast<size_t>(static_cast<const char*>(found) - original.data()) + 1;
+    plainChecked = to;
+    return true;
 }
 
 // Whether a quote that may begin a raw string stands between `from` and `to`.

@@ -130,8 +130,9 @@ private:
     std::size_t Take(std::string_view piece);
     bool TakeAlike(std::string_view piece, std::size_t& at);
     void Settle(std::size_t read);
-    bool EndsAlike() const;
-    std::size_t LineStartAfter(std::size_t from, std::size_t to) const;
+    bool EndsAlike();
+    void SetPlainFrom(std::size_t from);
+    bool PlainUpTo(std::size_t to);
     bool RawStringStartIn(std::size_t from, std::size_t to);
     void ReadOriginal(std::size_t end);
     void FinishOriginal();
@@ -163,8 +164,11 @@ private:
     std::size_t glanced = 0;    // looked over for raw strings up to here
     bool settledInRaw = false;  // a raw string, which may hold line ends, is open at `settled`
     // Where a line began at which the streams are in code at the start of a line, or inside a
-    // block comment.
+    // block comment; up to `plainChecked` the original holds nothing after it where a comment,
+    // a literal or a splice may begin, and the last line there begins at `plainLine`.
     std::size_t plainFrom = Unknown;
+    std::size_t plainChecked = Unknown;
+    std::size_t plainLine = Unknown;
     // The first quote from `rawFrom` on that may begin a raw string.
     std::size_t rawFrom = std::string_view::npos;
     std::size_t rawAt = 0;
