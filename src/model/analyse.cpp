@@ -2,6 +2,7 @@
 
 #include "model/integrity.h"
 #include "model/scanner.h"
+#include "model/statement_reading.h"
 #include "model/tree_journal.h"
 
 #include <algorithm>
@@ -232,11 +233,7 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
         }
 
         const size_t statementStart = i;
-        char lastSignificant = ';';
-        int initializerDepth = 0;
-        int enumDepth = 0;
-        int semicolons = 0;
-        int parentheses = 0;
+        StatementReading reading(lineClass);
         bool statementEnded = false;
         while (!statementEnded) {
             if (i >= length)
@@ -244,9 +241,7 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
             const char x = text[i++];
             if (IsBlank(x))
                 continue;
-            switch (x) {
-            case '"':
-            case '\'':
+            if (x == '"' || x == '\'') {
                 for (;;) {
                     const size_t quote = text.find(x, i);
                     if (quote == Text::npos)
@@ -258,24 +253,12 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
                     if (backslashes % 2 == 0)
                         break;
                 }
-                lastSignificant = x;
-                break;
-            case '(':
-                lastSignificant = '(';
-                if (lineClass == LineClass::For)
-                    ++parentheses;
-                break;
-            case ')':
-                lastSignificant = ')';
-                if (lineClass == LineClass::For) {
-                    --parentheses;
-                    if (parentheses >= 0)
-                        semicolons = 2;
-                }
-                break;
-            case '/':
+                reading.Significant(x);
+                continue;
+            }
+            if (x == '/') {
                 if (i >= length) {
-                    lastSignificant = '/';
+                    reading.Significant('/');
                 } else if (text[i] == '/') {
                     return;
                 } else if (text[i] == '*') {
@@ -284,45 +267,26 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
                         return;
                     i = close + 2;
                 } else {
-                    lastSignificant = '/';
+                    reading.Significant('/');
                 }
+                continue;
+            }
+            switch (reading.Read(x)) {
+            case StatementReading::Step::On:
                 break;
-            case ';':
-                lastSignificant = ';';
-                if (initializerDepth > 0)
-                    break;
-                if (lineClass == LineClass::For) {
-                    ++semicolons;
-                    if (semicolons < 3 && parentheses >= 1)
-                        break;
-                }
+            case StatementReading::Step::Ends:
                 if (!cutAfter(i, Cut::Statement))
                     return;
                 statementEnded = true;
                 break;
-            case '=':
-                lastSignificant = '=';
+            case StatementReading::Step::OpensBody:
+                if (!cutAfter(i, Cut::Open))
+                    return;
+                place = {place.level + 1, false};
+                statementEnded = true;
                 break;
-            case '{':
-                if (initializerDepth > 0) {
-                    ++initializerDepth;
-                } else if (lineClass == LineClass::Enum) {
-                    ++enumDepth;
-                } else if (lastSignificant == '=') {
-                    initializerDepth = 1;
-                } else {
-                    if (!cutAfter(i, Cut::Open))
-                        return;
-                    place = {place.level + 1, false};
-                    statementEnded = true;
-                }
-                break;
-            case '}':
-                if (initializerDepth > 0) {
-                    --initializerDepth;
-                } else if (lineClass == LineClass::Enum && enumDepth > 0) {
-                    --enumDepth;
-                } else if (BraceCloses(place)) {
+            case StatementReading::Step::ClosesBody:
+                if (BraceCloses(place)) {
                     if (!cutAfter(i, Cut::Close))
                         return;
                     place = {place.level - 1, false};
@@ -335,24 +299,12 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
                     return;
                 }
                 break;
-            default: {
+            case StatementReading::Step::InertBrace:
                 // A brace kept as text ends the statement where a block's brace would.
-                const int mark = static_cast<unsigned char>(x);
-                const bool inertBrace =
-                    initializerDepth == 0 &&
-                    ((mark == inertOpenBrace && lineClass != LineClass::Enum &&
-                      lastSignificant != '=') ||
-                     (mark == inertCloseBrace &&
-                      !(lineClass == LineClass::Enum && enumDepth > 0)));
-                if (inertBrace) {
-                    if (!cutAfter(i, Cut::Statement))
-                        return;
-                    statementEnded = true;
-                    break;
-                }
-                lastSignificant = ';';
+                if (!cutAfter(i, Cut::Statement))
+                    return;
+                statementEnded = true;
                 break;
-            }
             }
         }
     }

@@ -1,6 +1,7 @@
 #include "model/conditionals.h"
 
 #include "model/node.h"
+#include "model/statement_reading.h"
 
 #include <algorithm>
 #include <array>
@@ -561,11 +562,7 @@ size_t BraceWalk::StrayLead(size_t from)
 
 BraceWalk::Go BraceWalk::Walk(int lineClass, size_t blankedUpTo)
 {
-    char lastSignificant = ';';
-    int initializerDepth = 0;
-    int enumDepth = 0;
-    int semicolons = 0;
-    int parentheses = 0;
+    StatementReading reading(lineClass);
     size_t position = at;
     for (;;) {
         if (position >= line.end) {
@@ -574,7 +571,7 @@ BraceWalk::Go BraceWalk::Walk(int lineClass, size_t blankedUpTo)
             line = lines.Next(line);
             position = line.start;
             // Stray closing braces that lead the line are blanked out before it is read.
-            const bool braces = initializerDepth == 0 && enumDepth == 0 && StrayHere();
+            const bool braces = !reading.InBraces() && StrayHere();
             const std::string_view rest = Rest(position);
             blankedUpTo = braces ? StrayLead(position) : position;
             const size_t first = FirstNonBlank(rest, braces);
@@ -588,8 +585,8 @@ BraceWalk::Go BraceWalk::Walk(int lineClass, size_t blankedUpTo)
                     return Go::Stop;
                 continue;
             }
-            if (lineClass != LineClass::For && lineClass != LineClass::Enum)
-                lineClass = ClassifyLead(rest, braces);
+            if (reading.lineClass != LineClass::For && reading.lineClass != LineClass::Enum)
+                reading.lineClass = ClassifyLead(rest, braces);
             continue;
         }
 
@@ -597,33 +594,18 @@ BraceWalk::Go BraceWalk::Walk(int lineClass, size_t blankedUpTo)
         const char x = text[here];
         if (IsBlank(x) || (x == '}' && here < blankedUpTo))
             continue;
-        switch (x) {
-        case '"':
-        case '\'': {
+        if (x == '"' || x == '\'') {
             const Literal literal = SkipLiteral(x, position);
             if (literal == Literal::RunsOut)
                 return Go::Stop;
             if (literal == Literal::OpenAtLineEnd)
                 return CutAt(line.end);
-            lastSignificant = x;
-            break;
+            reading.Significant(x);
+            continue;
         }
-        case '(':
-            lastSignificant = '(';
-            if (lineClass == LineClass::For)
-                ++parentheses;
-            break;
-        case ')':
-            lastSignificant = ')';
-            if (lineClass == LineClass::For) {
-                --parentheses;
-                if (parentheses >= 0)
-                    semicolons = 2;
-            }
-            break;
-        case '/':
+        if (x == '/') {
             if (line.end - here < 2) {
-                lastSignificant = '/';
+                reading.Significant('/');
             } else if (text[position] == '/') {
                 position = line.end;
             } else if (text[position] == '*') {
@@ -631,45 +613,26 @@ BraceWalk::Go BraceWalk::Walk(int lineClass, size_t blankedUpTo)
                 if (!FindCommentEnd(position))
                     return Go::Stop;
             } else {
-                lastSignificant = '/';
+                reading.Significant('/');
             }
+            continue;
+        }
+        switch (reading.Read(x)) {
+        case StatementReading::Step::On:
             break;
-        case ';':
-            lastSignificant = ';';
-            if (initializerDepth > 0)
-                break;
-            if (lineClass == LineClass::For) {
-                ++semicolons;
-                if (semicolons < 3 && parentheses >= 1)
-                    break;
-            }
+        case StatementReading::Step::Ends:
             return CutAt(position);
-        case '=':
-            lastSignificant = '=';
-            break;
-        case '{':
-            if (initializerDepth > 0) {
-                ++initializerDepth;
-            } else if (lineClass == LineClass::Enum) {
-                ++enumDepth;
-            } else if (lastSignificant == '=') {
-                initializerDepth = 1;
-            } else {
-                OpenBrace(here);
+        case StatementReading::Step::OpensBody:
+            OpenBrace(here);
+            return CutAt(position);
+        case StatementReading::Step::ClosesBody:
+            if (CloseBrace(here))
                 return CutAt(position);
-            }
             break;
-        case '}':
-            if (initializerDepth > 0) {
-                --initializerDepth;
-            } else if (lineClass == LineClass::Enum && enumDepth > 0) {
-                --enumDepth;
-            } else if (CloseBrace(here)) {
-                return CutAt(position);
-            }
-            break;
-        default:
-            lastSignificant = ';';
+        case StatementReading::Step::InertBrace:
+            // No brace is marked to stay text while this walk finds the ones to mark: such
+            // a byte is any other character here.
+            reading.Significant(';');
             break;
         }
     }

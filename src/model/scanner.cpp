@@ -1,6 +1,7 @@
 #include "model/scanner.h"
 
 #include "model/conditionals.h"
+#include "model/statement_reading.h"
 
 #include <algorithm>
 
@@ -177,11 +178,6 @@ void BlankStrayBracesInLead(const StringsOfNode& lines, StringOfNode& line)
     BlankBracesInLead(line.text);
 }
 
-int Unsigned(char c)
-{
-    return static_cast<unsigned char>(c);
-}
-
 }  // namespace
 
 bool FindFrom(const Text& pattern)
@@ -246,13 +242,7 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
         break;
     }
 
-    char lastSignificant = ';';
-    // Depth of the braces of an initializer that began at "= {"; 0 outside one.
-    int initializerDepth = 0;
-    // Depth of an enumeration's braces.
-    int enumDepth = 0;
-    int semicolons = 0;
-    int parentheses = 0;
+    StatementReading reading(lineClass);
     for (;;) {
         const LineText& text = scanLine->text;
         if (scanCol >= Length(scanLine)) {
@@ -262,7 +252,7 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
             Normalise(*scanLine, indent);
             // Stray braces that lead the line would leave the line as a directive, a label or
             // a "for" once blanked out; the other ones can be blanked out where they are met.
-            if (strayCloseBraces && initializerDepth == 0 && enumDepth == 0)
+            if (strayCloseBraces && !reading.InBraces())
                 BlankStrayBracesInLead(lines, *scanLine);
             if (IsDirectiveLine(*scanLine)) {
                 // A directive inside a statement is not code: pass over it and its
@@ -276,8 +266,8 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
                     return EndsWithBackslash(*scanLine) ? ScanDirectiveOpen : ScanRunsOut;
                 continue;
             }
-            if (lineClass != LineClass::For && lineClass != LineClass::Enum)
-                lineClass = ClassifyLine(*scanLine);
+            if (reading.lineClass != LineClass::For && reading.lineClass != LineClass::Enum)
+                reading.lineClass = ClassifyLine(*scanLine);
             scanCol = 0;
             continue;
         }
@@ -290,98 +280,50 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
         // a block into an initializer once it is trimmed away.
         if (IsBlank(x))
             continue;
-        switch (x) {
-        case '"':
-        case '\'': {
+        if (x == '"' || x == '\'') {
             int result = SkipLiteral(x);
             if (result != LiteralClosed)
                 return result;
-            lastSignificant = x;
-            break;
+            reading.Significant(x);
+            continue;
         }
-        case '(':
-            lastSignificant = '(';
-            if (lineClass == LineClass::For)
-                ++parentheses;
-            break;
-        case ')':
-            lastSignificant = ')';
-            if (lineClass == LineClass::For) {
-                --parentheses;
-                if (parentheses >= 0)
-                    semicolons = 2;
-            }
-            break;
-        case '/':
+        if (x == '/') {
             // A "/" that ends its line starts no comment, but it is still what came last:
             // "= /" before a "{" on the next line is no initializer, whichever line it is on.
-            if (restLength < 2)
-                lastSignificant = '/';
-            else if (text[static_cast<size_t>(scanCol)] == '/') {
+            if (restLength < 2) {
+                reading.Significant('/');
+            } else if (text[static_cast<size_t>(scanCol)] == '/') {
                 scanCol = Length(scanLine);
             } else if (text[static_cast<size_t>(scanCol)] == '*') {
                 ++scanCol;
                 if (!FindCommentEnd(indent))
                     return ScanOpenComment;
             } else {
-                lastSignificant = '/';
+                reading.Significant('/');
             }
-            break;
-        case ';':
-            lastSignificant = ';';
-            // The initializer ends at its matching brace: a ";" inside it belongs to a lambda
-            // body or a statement expression.
-            if (initializerDepth > 0)
-                break;
-            if (lineClass == LineClass::For) {
-                ++semicolons;
-                if (semicolons < 3 && parentheses >= 1)
-                    break;
-            }
-            return ScanSemicolon;
-        case '=':
-            lastSignificant = '=';
-            break;
-        case '{':
-            if (initializerDepth > 0)
-                ++initializerDepth;
-            else if (lineClass == LineClass::Enum)
-                ++enumDepth;
-            else if (lastSignificant == '=')
-                initializerDepth = 1;
-            else if (!loadingMode && BraceStaysText(lines, scanLine, '{'))
-                return ScanInertBrace;
-            else
-                return ScanOpenBrace;
-            scanOpenBraces = initializerDepth + enumDepth;
-            break;
-        case '}':
-            // An enumeration's braces are matched like an initializer's: a "}" beyond them
-            // is the enclosing block's, which a missing ";" must not swallow.
-            if (initializerDepth > 0)
-                --initializerDepth;
-            else if (lineClass == LineClass::Enum && enumDepth > 0)
-                --enumDepth;
-            else if (!loadingMode && BraceStaysText(lines, scanLine, '}'))
-                return ScanInertBrace;
-            else if (!strayCloseBraces)
-                return ScanCloseBrace;
-            else
-                scanCol = static_cast<int>(BlankBraces(scanLine->text,
-                                                       static_cast<size_t>(scanCol - 1)));
-            scanOpenBraces = initializerDepth + enumDepth;
-            break;
-        default:
-            // A brace kept as text stands where a block's brace would open or close a body.
-            if (Unsigned(x) == inertOpenBrace && initializerDepth == 0 &&
-                lineClass != LineClass::Enum && lastSignificant != '=')
-                return ScanInertBrace;
-            if (Unsigned(x) == inertCloseBrace && initializerDepth == 0 &&
-                !(lineClass == LineClass::Enum && enumDepth > 0))
-                return ScanInertBrace;
-            lastSignificant = ';';
-            break;
+            continue;
         }
+        switch (reading.Read(x)) {
+        case StatementReading::Step::On:
+            break;
+        case StatementReading::Step::Ends:
+            return ScanSemicolon;
+        case StatementReading::Step::OpensBody:
+            return !loadingMode && BraceStaysText(lines, scanLine, '{') ? ScanInertBrace
+                                                                        : ScanOpenBrace;
+        case StatementReading::Step::ClosesBody:
+            if (!loadingMode && BraceStaysText(lines, scanLine, '}'))
+                return ScanInertBrace;
+            if (!strayCloseBraces)
+                return ScanCloseBrace;
+            scanCol =
+                static_cast<int>(BlankBraces(scanLine->text, static_cast<size_t>(scanCol - 1)));
+            break;
+        case StatementReading::Step::InertBrace:
+            return ScanInertBrace;
+        }
+        if (x == '{' || x == '}')
+            scanOpenBraces = reading.OpenBraces();
     }
 }
 
