@@ -60,51 +60,6 @@ constexpr std::array<unsigned char, 256> MakeSteps()
 
 constexpr std::array<unsigned char, 256> steps = MakeSteps();
 
-// The characters where skimming code stops, since they may begin a comment, a literal or a
-// line splice: between them only the line ends, the first token of each line, the last token
-// and the blanks matter (a CR is a blank, or part of a line end).
-constexpr std::array<bool, 256> MakeSkimStops()
-{
-    std::array<bool, 256> stops{};
-    for (char c : std::string_view("/\"'\\"))
-        stops[static_cast<unsigned char>(c)] = true;
-    return stops;
-}
-
-constexpr std::array<bool, 256> skimStops = MakeSkimStops();
-
-#if defined(__SSE2__)
-// The bytes of sixteen where skimming stops, as a bit mask.
-unsigned SkimStopMask(__m128i bytes)
-{
-    const __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('/')),
-                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"'))),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')),
-                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-    return static_cast<unsigned>(_mm_movemask_epi8(stops));
-}
-#endif
-
-// The first character of `text` where skimming stops; the size of `text` when there is none.
-size_t FindSkimStop(const char* text, size_t size)
-{
-    size_t at = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: most lines have none of these.
-    while (at + 16 <= size) {
-        const unsigned mask =
-            SkimStopMask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)));
-        if (mask != 0)
-            return at + static_cast<size_t>(__builtin_ctz(mask));
-        at += 16;
-    }
-#endif
-    while (at < size && !skimStops[static_cast<unsigned char>(text[at])])
-        ++at;
-    return at;
-}
-
 // The first byte of `text` that is `a`, `b`, `c` or `d` (give one twice to look for fewer);
 // `size` when there is none.
 size_t FindAnyOf(const char* text, size_t size, char a, char b, char c, char d)
@@ -128,6 +83,15 @@ size_t FindAnyOf(const char* text, size_t size, char a, char b, char c, char d)
     while (at < size && text[at] != a && text[at] != b && text[at] != c && text[at] != d)
         ++at;
     return at;
+}
+
+// The first character of `text` where skimming stops, since it may begin a comment, a literal
+// or a line splice (between them only the line ends, the first token of each line, the last
+// token and the blanks matter; a CR is a blank, or part of a line end); the size of `text`
+// when there is none.
+size_t FindSkimStop(const char* text, size_t size)
+{
+    return FindAnyOf(text, size, '/', '"', '\'', '\\');
 }
 
 // The last `c` among the first `size` bytes of `text`, or null. Between the stops of
@@ -1036,8 +1000,6 @@ size_t BlanksEnd(std::string_view text, size_t from)
         from += 16;
     }
 #endif
-    while (from + 8 <= text.size() && EightSpaces(text.data() + from))
-        from += 8;
     while (from < text.size() && (text[from] == ' ' || text[from] == '\t'))
         ++from;
     return from;
