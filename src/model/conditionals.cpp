@@ -585,8 +585,7 @@ BraceWalk::Go BraceWalk::Walk(int lineClass, size_t blankedUpTo)
                     return Go::Stop;
                 continue;
             }
-            if (reading.lineClass != LineClass::For && reading.lineClass != LineClass::Enum)
-                reading.lineClass = ClassifyLead(rest, braces);
+            reading.NextLine(ClassifyLead(rest, braces));
             continue;
         }
 

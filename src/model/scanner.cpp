@@ -266,8 +266,7 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
                     return EndsWithBackslash(*scanLine) ? ScanDirectiveOpen : ScanRunsOut;
                 continue;
             }
-            if (reading.lineClass != LineClass::For && reading.lineClass != LineClass::Enum)
-                reading.lineClass = ClassifyLine(*scanLine);
+            reading.NextLine(ClassifyLine(*scanLine));
             scanCol = 0;
             continue;
         }

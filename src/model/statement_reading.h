@@ -22,9 +22,22 @@ public:
 
     explicit StatementReading(int lineClass) : lineClass(lineClass) {}
 
-    // The class of the statement's line; a continuation line may change it, except for a
-    // "for" or an enumeration.
+    // The class of the statement's line; a continuation line may change it (NextLine).
     int lineClass;
+
+    // A further line of the statement begins, of class `nextClass`. It gives the statement
+    // its class, so that "else" or "if (a)" followed by a "for" header reads that header,
+    // unless the statement is a "for" or an enumeration already, or the line lies inside
+    // parentheses: a wrapped list of parameters or arguments ("int f(int a,", then
+    // "enum mode m)") says nothing of what the statement is.
+    void NextLine(int nextClass)
+    {
+        if (lineClass == LineClass::For || lineClass == LineClass::Enum || nesting > 0)
+            return;
+        lineClass = nextClass;
+        // What came before is no part of the enumeration's head.
+        parameters = false;
+    }
 
     // A literal, or a "/" that begins no comment, is what came last.
     void Significant(char c) { lastSignificant = c; }
@@ -42,6 +55,11 @@ private:
     int enumDepth = 0;
     int semicolons = 0;
     int parentheses = 0;
+    // Depth of parentheses outside any braces of the statement, whatever its class.
+    int nesting = 0;
+    // An enumeration's head has no parentheses: a "(" before its "{" makes the statement a
+    // function that returns an enumeration ("enum mode", then "get_mode(void)", then "{").
+    bool parameters = false;
 };
 
 inline StatementReading::Step StatementReading::Read(char x)
@@ -49,11 +67,17 @@ inline StatementReading::Step StatementReading::Read(char x)
     switch (x) {
     case '(':
         lastSignificant = '(';
+        if (!InBraces()) {
+            ++nesting;
+            parameters = true;
+        }
         if (lineClass == LineClass::For)
             ++parentheses;
         return Step::On;
     case ')':
         lastSignificant = ')';
+        if (!InBraces() && nesting > 0)
+            --nesting;
         if (lineClass == LineClass::For) {
             --parentheses;
             if (parentheses >= 0)
@@ -78,7 +102,7 @@ inline StatementReading::Step StatementReading::Read(char x)
     case '{':
         if (initializerDepth > 0)
             ++initializerDepth;
-        else if (lineClass == LineClass::Enum)
+        else if (lineClass == LineClass::Enum && (enumDepth > 0 || !parameters))
             ++enumDepth;
         else if (lastSignificant == '=')
             initializerDepth = 1;
@@ -98,7 +122,7 @@ inline StatementReading::Step StatementReading::Read(char x)
     default: {
         const int mark = static_cast<unsigned char>(x);
         if (initializerDepth == 0 &&
-            ((mark == inertOpenBrace && lineClass != LineClass::Enum &&
+            ((mark == inertOpenBrace && !(lineClass == LineClass::Enum && !parameters) &&
               lastSignificant != '=') ||
              (mark == inertCloseBrace && !(lineClass == LineClass::Enum && enumDepth > 0))))
             return Step::InertBrace;
