@@ -437,6 +437,13 @@ private:
     {
         return line.end > line.start && text[line.end - 1] == '\\';
     }
+    // Whether a directive goes on after `line`: a final backslash or a block comment that
+    // runs on joins the next line to it. `inComment` carries the comment from line to line.
+    bool DirectiveGoesOn(const Line& line, bool& inComment) const
+    {
+        inComment = EndsInsideComment(text.substr(line.start, line.end - line.start), inComment);
+        return EndsWithBackslash(line) || inComment;
+    }
     std::string_view Rest(size_t from) const
     {
         return from < line.end ? text.substr(from, line.end - from) : std::string_view();
@@ -511,9 +518,13 @@ BraceWalk::Go BraceWalk::CutAt(size_t position)
 
 BraceWalk::Go BraceWalk::DirectiveEnd()
 {
-    while (EndsWithBackslash(line) && !IsLast(line))
+    bool inComment = false;
+    bool goesOn = DirectiveGoesOn(line, inComment);
+    while (goesOn && !IsLast(line)) {
         line = lines.Next(line);
-    return EndsWithBackslash(line) ? Go::Stop : Go::On;
+        goesOn = DirectiveGoesOn(line, inComment);
+    }
+    return goesOn ? Go::Stop : Go::On;
 }
 
 BraceWalk::Go BraceWalk::Statement()
@@ -740,7 +751,8 @@ void BraceWalk::EndBranch(Frame& frame)
 void BraceWalk::ReadDirectiveAt(size_t hash)
 {
     Line last = line;
-    while (EndsWithBackslash(last) && !IsLast(last))
+    bool inComment = false;
+    while (DirectiveGoesOn(last, inComment) && !IsLast(last))
         last = lines.Next(last);
     const Directive directive = ReadDirective(text.substr(hash, last.end - hash));
     switch (directive.kind) {

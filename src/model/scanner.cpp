@@ -35,14 +35,24 @@ int Length(const StringOfNode* line)
 }
 
 // Tabs, trailing blanks and the statement's indentation `indent`.
-void Normalise(StringOfNode& line, int indent)
+void Normalise(StringOfNode& line, int indent, bool startsInComment = false)
 {
-    ExpandTabsAndRemove(line, indent);
+    ExpandTabsAndRemove(line, indent, startsInComment);
 }
 
 bool EndsWithBackslash(const StringOfNode& line)
 {
     return !line.text.empty() && line.text.back() == '\\';
+}
+
+// Whether a directive goes on after `line`: a final backslash joins the next line to it, and
+// so does a block comment that runs on, as the compiler takes comments out before it reads
+// directives. `inComment` carries the comment from line to line; its text is no literal's,
+// whatever quotes it holds.
+bool DirectiveGoesOn(const StringOfNode& line, bool& inComment)
+{
+    inComment = EndsInsideComment(line.text, inComment);
+    return EndsWithBackslash(line) || inComment;
 }
 
 bool IsDirectiveLine(const StringOfNode& line)
@@ -112,7 +122,7 @@ bool FindCommentEnd(int indent)
     size_t found = scanLine->text.find("*/", static_cast<size_t>(scanCol));
     while (found == Text::npos && !IsLast(scanLine)) {
         MoveToNextLine();
-        Normalise(*scanLine, indent);
+        Normalise(*scanLine, indent, true);
         found = scanLine->text.find("*/");
     }
     if (found == Text::npos)
@@ -225,16 +235,18 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
     case LineClass::LineComment:
         scanCol = Length(scanLine);
         return ScanLineComment;
-    case LineClass::Preprocessor:
+    case LineClass::Preprocessor: {
+        bool inComment = false;
         for (;;) {
             scanCol = Length(scanLine);
-            if (!EndsWithBackslash(*scanLine))
+            if (!DirectiveGoesOn(*scanLine, inComment))
                 return ScanDirective;
             if (IsLast(scanLine))
                 return ScanDirectiveOpen;
             MoveToNextLine();
-            Normalise(*scanLine, indent);
+            Normalise(*scanLine, indent, inComment);
         }
+    }
     case LineClass::BlockComment:
         FindFrom("/*");
         return FindCommentEnd(indent) ? ScanComment : ScanOpenComment;
@@ -257,13 +269,16 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
             if (IsDirectiveLine(*scanLine)) {
                 // A directive inside a statement is not code: pass over it and its
                 // continuation lines, so that its braces and semicolons do not count.
-                while (EndsWithBackslash(*scanLine) && !IsLast(scanLine)) {
+                bool inComment = false;
+                bool goesOn = DirectiveGoesOn(*scanLine, inComment);
+                while (goesOn && !IsLast(scanLine)) {
                     MoveToNextLine();
-                    Normalise(*scanLine, indent);
+                    Normalise(*scanLine, indent, inComment);
+                    goesOn = DirectiveGoesOn(*scanLine, inComment);
                 }
                 scanCol = Length(scanLine);
                 if (IsLast(scanLine))
-                    return EndsWithBackslash(*scanLine) ? ScanDirectiveOpen : ScanRunsOut;
+                    return goesOn ? ScanDirectiveOpen : ScanRunsOut;
                 continue;
             }
             reading.NextLine(ClassifyLine(*scanLine));

@@ -148,7 +148,97 @@ int ClassifyLine(const StringOfNode& line)
     return ClassifyText(line.text);
 }
 
-void ExpandTabs(StringOfNode& line)
+namespace {
+
+// Whether the quote at `at` opens a raw string literal: R"delimiter(...)delimiter", after
+// one of the prefixes that may stand before the R.
+bool OpensRawString(std::string_view text, size_t at)
+{
+    size_t start = at;
+    while (start > 0 && IsIdentifierCharacter(text[start - 1], false))
+        --start;
+    const std::string_view prefix = text.substr(start, at - start);
+    return prefix == "R" || prefix == "u8R" || prefix == "uR" || prefix == "UR" ||
+           prefix == "LR";
+}
+
+// Reads `text` as C does, to tell the tabs that stand inside string and character literals
+// (raw strings included) from the others. Calls `outside(from, to)` for each run of bytes
+// outside literals and `inside(from, to)` for each run inside one; a literal not closed on
+// the line runs to its end. Returns whether the line ends inside a block comment.
+template<typename Outside, typename Inside>
+bool SplitAtLiterals(std::string_view text, bool startsInComment, Outside outside,
+                     Inside inside)
+{
+    const size_t length = text.size();
+    size_t at = 0;
+    size_t runStart = 0;
+    bool inComment = startsInComment;
+    while (at < length) {
+        const char c = text[at];
+        if (inComment) {
+            if (c == '*' && at + 1 < length && text[at + 1] == '/') {
+                inComment = false;
+                ++at;
+            }
+            ++at;
+            continue;
+        }
+        if (c == '/' && at + 1 < length && text[at + 1] == '/') {
+            at = length;
+            break;
+        }
+        if (c == '/' && at + 1 < length && text[at + 1] == '*') {
+            inComment = true;
+            at += 2;
+            continue;
+        }
+        if (c != '"' && c != '\'') {
+            ++at;
+            continue;
+        }
+        // A literal: from its opening quote to its closing one.
+        outside(runStart, at + 1);
+        size_t end = length;
+        if (c == '"' && OpensRawString(text, at)) {
+            const size_t open = text.find('(', at + 1);
+            if (open != std::string_view::npos) {
+                std::string closing(")");
+                closing.append(text.substr(at + 1, open - at - 1));
+                closing += '"';
+                const size_t close = text.find(closing, open + 1);
+                if (close != std::string_view::npos)
+                    end = close + closing.size() - 1;
+            }
+        } else {
+            for (size_t i = at + 1; i < length; ++i) {
+                if (text[i] == '\\') {
+                    ++i;
+                } else if (text[i] == c) {
+                    end = i;
+                    break;
+                }
+            }
+        }
+        inside(at + 1, end);
+        at = end + 1;
+        runStart = std::min(end, length);
+    }
+    outside(runStart, length);
+    return inComment;
+}
+
+}  // namespace
+
+bool EndsInsideComment(std::string_view text, bool startsInComment)
+{
+    if (!startsInComment && text.find("/*") == std::string_view::npos)
+        return false;
+    auto nothing = [](size_t, size_t) {};
+    return SplitAtLiterals(text, startsInComment, nothing, nothing);
+}
+
+void ExpandTabs(StringOfNode& line, bool startsInComment)
 {
     if (line.text.find('\t') != LineText::npos) {
         // Tab stops are counted in the cells the text takes on screen: in UTF-8 a character
@@ -158,31 +248,41 @@ void ExpandTabs(StringOfNode& line)
         Text expanded;
         expanded.reserve(text.size() + 16);
         size_t cells = 0;
-        for (size_t at = 0; at < text.size();) {
-            if (text[at] == '\t') {
-                expanded.append(8 - cells % 8, ' ');
-                cells += 8 - cells % 8;
-                ++at;
-                continue;
+        // A tab inside a literal stays a tab: it is part of the string the program holds.
+        // It still takes the cells up to the next stop, as the view shows it.
+        auto copy = [&](size_t from, size_t to, bool keepTabs) {
+            for (size_t at = from; at < to;) {
+                if (text[at] == '\t') {
+                    if (keepTabs)
+                        expanded += '\t';
+                    else
+                        expanded.append(8 - cells % 8, ' ');
+                    cells += 8 - cells % 8;
+                    ++at;
+                    continue;
+                }
+                size_t bytes = 1;
+                int width = 1;
+                if (!bytesAreCells) {
+                    const Character character = CharacterAt(textEncoding, text, at);
+                    bytes = static_cast<size_t>(character.bytes);
+                    width = CellWidth(character.code);
+                }
+                expanded.append(text.substr(at, std::min(bytes, to - at)));
+                cells += static_cast<size_t>(width);
+                at += bytes;
             }
-            size_t bytes = 1;
-            int width = 1;
-            if (!bytesAreCells) {
-                const Character character = CharacterAt(textEncoding, text, at);
-                bytes = static_cast<size_t>(character.bytes);
-                width = CellWidth(character.code);
-            }
-            expanded.append(text.substr(at, bytes));
-            cells += static_cast<size_t>(width);
-            at += bytes;
-        }
+        };
+        SplitAtLiterals(
+            text, startsInComment, [&](size_t from, size_t to) { copy(from, to, false); },
+            [&](size_t from, size_t to) { copy(from, to, true); });
         line.text = TrimmedRight(expanded);
         return;
     }
     TrimRight(line.text);
 }
 
-int ExpandTabsAndRemove(StringOfNode& line, int indent)
+int ExpandTabsAndRemove(StringOfNode& line, int indent, bool startsInComment)
 {
     const std::string_view text = line.text;
     // The run of blanks that leads the line, and the width it takes with its tabs expanded.
@@ -195,7 +295,7 @@ int ExpandTabsAndRemove(StringOfNode& line, int indent)
     const std::string_view rest = TrimmedRight(text.substr(lead));
     if (rest.find('\t') != std::string_view::npos || (rest.empty() && lead < text.size())) {
         // Tabs further in, or a line of other blanks: expanded the long way.
-        ExpandTabs(line);
+        ExpandTabs(line, startsInComment);
         if (indent < 0)
             indent = LeadingSpaces(line);
         RemoveLeadingSpaces(line, indent);

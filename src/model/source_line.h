@@ -84,13 +84,19 @@ int ClassifyText(std::string_view text);
 // they had been blanked out.
 int ClassifyLead(std::string_view text, bool closeBracesAreBlanks);
 
-// Tabs to spaces with stops every 8 columns, then trailing blanks removed.
-void ExpandTabs(StringOfNode& line);
+// Tabs to spaces with stops every 8 columns, then trailing blanks removed. A tab inside a
+// string or character literal (a raw string too) stays a tab: it is a character of the
+// string. `startsInComment`: the line begins inside a block comment.
+void ExpandTabs(StringOfNode& line, bool startsInComment = false);
 
 // ExpandTabs, then RemoveLeadingSpaces(line, indent); a negative `indent` stands for all the
 // spaces that then lead the line. Returns the indent used. Most lines are indented by tabs
 // alone: those keep their characters where they lie.
-int ExpandTabsAndRemove(StringOfNode& line, int indent);
+int ExpandTabsAndRemove(StringOfNode& line, int indent, bool startsInComment = false);
+
+// Whether a line that begins inside a block comment when `startsInComment` ends inside one,
+// literals and line comments read as the compiler reads them.
+bool EndsInsideComment(std::string_view text, bool startsInComment);
 
 // Spaces (code 32 only) before the first other character.
 int LeadingSpaces(const StringOfNode& line);
