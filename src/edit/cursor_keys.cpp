@@ -234,7 +234,7 @@ void TForm1::KeyRightArrow(int col, int e)
             const std::string_view text = curLine->text;
             const size_t at = ByteOfCell(document.encoding, text, col - e);
             if (at < text.size())
-                nc = col + CellWidth(CharacterAt(document.encoding, text, at).code);
+                nc = col + CellWidthAt(CharacterAt(document.encoding, text, at).code, col - e);
         }
     } else if (col == 0) {
         nc = curNode->level > 1 || laterLineOfExpanded ? 3 : 4;

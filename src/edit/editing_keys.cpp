@@ -147,7 +147,8 @@ void TForm1::TypeCharacter(const std::string& bytes, int width)
     if (insertMode == 0 && !right.empty())
         right.erase(0, static_cast<size_t>(CharacterAt(encoding, right, 0).bytes));
     text = left + bytes + right;
-    cursorCol += width;
+    // A tab takes the cells up to the next tab stop (it stays a tab inside a literal).
+    cursorCol += bytes == "\t" ? CellWidthAt(U'\t', k) : width;
     if (cursorCol > colCapacity) {
         scrollCol += cursorCol - colCapacity;
         cursorCol = colCapacity;

@@ -230,14 +230,25 @@ int CellWidth(char32_t code)
     return code <= std::prev(found)->last ? 2 : 1;
 }
 
+namespace {
+
+// Whether each byte of `text` takes one cell: no tab, and one byte a character.
+bool BytesAreCells(Encoding encoding, std::string_view text)
+{
+    return text.find('\t') == std::string_view::npos &&
+           (encoding == Encoding::Windows1251 || IsAscii(text));
+}
+
+}  // namespace
+
 int Cells(Encoding encoding, std::string_view text)
 {
-    if (encoding == Encoding::Windows1251 || IsAscii(text))
+    if (BytesAreCells(encoding, text))
         return static_cast<int>(text.size());
     int cells = 0;
     for (std::size_t at = 0; at < text.size();) {
         const Character character = CharacterAt(encoding, text, at);
-        cells += CellWidth(character.code);
+        cells += CellWidthAt(character.code, cells);
         at += static_cast<std::size_t>(character.bytes);
     }
     return cells;
@@ -247,7 +258,7 @@ std::size_t ByteOfCell(Encoding encoding, std::string_view text, int cell)
 {
     if (cell <= 0)
         return 0;
-    if (encoding == Encoding::Windows1251)
+    if (encoding == Encoding::Windows1251 && text.find('\t') == std::string_view::npos)
         return static_cast<std::size_t>(cell);
     int reached = 0;
     std::size_t at = 0;
@@ -255,9 +266,9 @@ std::size_t ByteOfCell(Encoding encoding, std::string_view text, int cell)
         if (reached == cell)
             return at;
         const Character character = CharacterAt(encoding, text, at);
-        reached += CellWidth(character.code);
+        reached += CellWidthAt(character.code, reached);
         if (reached > cell)
-            return at;  // inside a wide character
+            return at;  // inside a wide character or a tab
         at += static_cast<std::size_t>(character.bytes);
     }
     return text.size() + static_cast<std::size_t>(cell - reached);
@@ -265,13 +276,14 @@ std::size_t ByteOfCell(Encoding encoding, std::string_view text, int cell)
 
 int CellOfByte(Encoding encoding, std::string_view text, std::size_t at)
 {
-    if (encoding == Encoding::Windows1251)
+    if (encoding == Encoding::Windows1251 &&
+        text.substr(0, std::min(at, text.size())).find('\t') == std::string_view::npos)
         return static_cast<int>(at);
     int cells = 0;
     std::size_t passed = 0;
     while (passed < at && passed < text.size()) {
         const Character character = CharacterAt(encoding, text, passed);
-        cells += CellWidth(character.code);
+        cells += CellWidthAt(character.code, cells);
         passed += static_cast<std::size_t>(character.bytes);
     }
     if (at > passed)
@@ -281,7 +293,8 @@ int CellOfByte(Encoding encoding, std::string_view text, std::size_t at)
 
 int CharacterStartCell(Encoding encoding, std::string_view text, int cell)
 {
-    if (cell <= 0 || encoding == Encoding::Windows1251)
+    if (cell <= 0 ||
+        (encoding == Encoding::Windows1251 && text.find('\t') == std::string_view::npos))
         return cell;
     return CellOfByte(encoding, text, ByteOfCell(encoding, text, cell));
 }

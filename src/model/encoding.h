@@ -68,11 +68,20 @@ std::size_t PreviousCharacter(Encoding encoding, std::string_view text, std::siz
 // The cells that a character takes: 2 for East Asian wide and full-width characters, else 1.
 int CellWidth(char32_t code);
 
+// The cells that the character `code` takes when it begins in cell `cell` of its line's text
+// (counted from 0): a tab, which stays a tab only inside a literal, reaches to the next tab
+// stop, every 8 cells; anything else takes CellWidth(code).
+inline int CellWidthAt(char32_t code, int cell)
+{
+    return code == U'\t' ? 8 - cell % 8 : CellWidth(code);
+}
+
 // The cells that `text` takes.
 int Cells(Encoding encoding, std::string_view text);
 
-// Cells and bytes of a text's places. A cell beyond the end of the text stands for a blank
-// that typing there would add, so beyond the end one cell is one byte both ways.
+// Cells and bytes of a text's places (the text is a whole line's, or its start: tab stops
+// count from its first cell). A cell beyond the end of the text stands for a blank that
+// typing there would add, so beyond the end one cell is one byte both ways.
 //
 // The byte where the character in cell `cell` starts: a cell inside a wide character gives
 // that character's start; a cell of 0 or less gives 0.

@@ -27,12 +27,13 @@ public:
 
     // A further line of the statement begins, of class `nextClass`. It gives the statement
     // its class, so that "else" or "if (a)" followed by a "for" header reads that header,
-    // unless the statement is a "for" or an enumeration already, or the line lies inside
-    // parentheses: a wrapped list of parameters or arguments ("int f(int a,", then
-    // "enum mode m)") says nothing of what the statement is.
+    // unless the statement is a "for" or an enumeration already. Inside parentheses a line
+    // makes no enumeration: it continues a list of parameters or arguments ("int f(int a,",
+    // then "enum mode m)").
     void NextLine(int nextClass)
     {
-        if (lineClass == LineClass::For || lineClass == LineClass::Enum || nesting > 0)
+        if (lineClass == LineClass::For || lineClass == LineClass::Enum ||
+            (nesting > 0 && nextClass == LineClass::Enum))
             return;
         lineClass = nextClass;
         // What came before is no part of the enumeration's head.

@@ -129,10 +129,21 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
     for (size_t at = 0; at < text.size();) {
         // Cells further right would all fall off the bitmap; they still count.
         if (penX >= canvas.Width()) {
-            cells += Cells(encoding, text.substr(at));
+            // Tab stops count from the start of the line.
+            cells = Cells(encoding, text);
             break;
         }
         const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte == '\t') {
+            // A tab that a literal keeps shows as blanks up to the next tab stop.
+            const int width = CellWidthAt(U'\t', cells);
+            for (int blank = 0; blank < width; ++blank)
+                canvas.DrawCharacter(penX + charWidth * blank, penY + 1, U' ');
+            ++at;
+            cells += width;
+            penX += charWidth * width;
+            continue;
+        }
         if (byte < 0x80) {
             canvas.DrawCharacter(penX, penY + 1, byte);
             ++at;
@@ -162,12 +173,18 @@ void TForm1::DrawFoundMatch(const StringOfNode& line, int textX)
     const std::string_view text = line.text;
     const size_t end = std::min(static_cast<size_t>(foundAt + foundLength), text.size());
     size_t at = static_cast<size_t>(std::max(foundAt, 0));
-    int x = textX + charWidth * CellOfByte(encoding, text, at);
+    int cell = CellOfByte(encoding, text, at);
+    int x = textX + charWidth * cell;
     while (at < end && x < canvas.Width()) {
         const Character character = CharacterAt(encoding, text, at);
-        const int width = CellWidth(character.code);
-        if (x + charWidth * width > 0)
+        const int width = CellWidthAt(character.code, cell);
+        if (x + charWidth * width > 0 && character.code == U'\t') {
+            for (int blank = 0; blank < width; ++blank)
+                canvas.DrawCharacter(x + charWidth * blank, penY + 1, U' ');
+        } else if (x + charWidth * width > 0) {
             canvas.DrawCharacter(x, penY + 1, character.code, width);
+        }
+        cell += width;
         at += static_cast<size_t>(character.bytes);
         x += charWidth * width;
     }

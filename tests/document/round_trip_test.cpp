@@ -1,3 +1,4 @@
+#include "document/code_guard.h"
 #include "document/quillet.h"
 #include "model/analyse.h"
 #include "file_helpers.h"
@@ -115,6 +116,63 @@ const FormatCase formatCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, FormatCases, ::testing::ValuesIn(formatCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Shapes of real C that the analysis once misread, so that saving changed their code: each
+// saves in the layout given, keeps its code, and reads back as it saved.
+class RealShapes : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(RealShapes, SaveInTheirLayoutWithTheSameCode)
+{
+    const FormatCase& shape = GetParam();
+    const std::string once = Format(shape.input);
+    EXPECT_EQ(once, shape.output) << shape.name;
+    EXPECT_EQ(Format(once), once) << shape.name;
+    CodeComparison code(shape.input);
+    code.Add(once);
+    EXPECT_TRUE(code.Finish()) << shape.name << ": line " << code.Line() << ", " << code.What();
+}
+
+const FormatCase realShapes[] = {
+    // A continuation line that begins with "enum" is a parameter, not an enumeration.
+    {"EnumerationParameterOnAContinuationLine",
+     "static int add_entry(struct hmc_info *info,\n\t\t     enum entry_type type,\n"
+     "\t\t     u64 size)\n{\n\tinfo->count++;\n\treturn 0;\n}\n",
+     "static int add_entry(struct hmc_info *info,\n                     enum entry_type type,\n"
+     "                     u64 size)\n{\n    info->count++;\n    return 0;\n}\n"},
+    {"FunctionThatReturnsAnEnumeration",
+     "enum mode\nget_mode (void)\n{\n  return m;\n}\n",
+     "enum mode\nget_mode (void)\n{\n    return m;\n}\n"},
+    {"FunctionThatReturnsAnEnumerationAfterAQualifier",
+     "static\nenum mode get_mode(int a) const\n{\n  return m;\n}\n",
+     "static\nenum mode get_mode(int a) const\n{\n    return m;\n}\n"},
+    {"EnumerationRunsToItsSemicolon", "enum e {\n\tA = (1 << 2),\n\tB\n};\nx;\n",
+     "enum e {\n        A = (1 << 2),\n        B\n};\nx;\n"},
+    {"EnumerationAfterAnUnfinishedStatement", "DECLARE(x)\nenum e { A, B };\ny;\n",
+     "DECLARE(x)\nenum e { A, B };\ny;\n"},
+    {"ElseThenForStillReadsTheHeader", "else\nfor (i = 0; i < n; i++) {\n  y;\n}\n",
+     "else\nfor (i = 0; i < n; i++)\n{\n    y;\n}\n"},
+    // A tab inside a literal is a character of the string; outside it is layout.
+    {"TabInAStringLiteral", "void f() {\n\tprintf(\"\tcount = %d\\n\", n);\n}\n",
+     "void f()\n{\n    printf(\"\tcount = %d\\n\", n);\n}\n"},
+    {"TabInACharacterLiteral", "c = '\t';\n", "c = '\t';\n"},
+    {"TabInARawString", "s = R\"x(a\tb\")x\";\n", "s = R\"x(a\tb\")x\";\n"},
+    {"TabAfterAnEscapedQuote", "s = \"\\\"\t\";\n", "s = \"\\\"\t\";\n"},
+    {"TabsOutsideLiteralsExpand", "x =\t1; s = \"\t\";\t// a\tb\n",
+     "x =     1;\ns = \"\t\";\n// a    b\n"},
+    {"TabInALiteralOfADirective", "#define FMT\t\"\tx\"\n", "#define FMT     \"\tx\"\n"},
+    {"TabInAnAssemblyString", "asm(\"\t.pushsection .rodata\\n\"\n    \"\t.popsection\\n\");\n",
+     "asm(\"\t.pushsection .rodata\\n\"\n    \"\t.popsection\\n\");\n"},
+    {"QuoteInACommentOpensNoLiteral", "/* don't\tstop */\nx;\n", "/* don't        stop */\nx;\n"},
+    {"TabInABodysRestAfterABrace", "f() { s = \"\t\";\n}\n", "f()\n{\n    s = \"\t\";\n}\n"},
+    // For the compiler a block comment that a directive opens goes on with the directive.
+    {"DirectiveCommentRunsOn", "#define A 1 /* one\n\t\t     * (two) */\nenum e { B };\n",
+     "#define A 1 /* one\n                     * (two) */\nenum e { B };\n"},
+    {"QuoteInADirectivesCommentOpensNoLiteral", "#define A \\\n  /* it's\n  b\t*/ 1\n",
+     "#define A \\\n  /* it's\n  b     */ 1\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, RealShapes, ::testing::ValuesIn(realShapes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Sets how long a line may be before the loader breaks it, for one scope.

@@ -164,6 +164,11 @@ const EditCase commandCases[] = {
      "int a;\nvoid f()\n{\n    x = 1;\n    if (y)\n    {\n        z();\n    }\n    w();\n}\n"
      "int b;\nint c;\nint d;\n",
      {8, 0}},
+    // A tab inside a pasted literal stays a tab; the one that indents goes.
+    {"PasteKeepsTheTabsOfLiterals", 3, 0, EditCase::Paste, "s = \"a\tb\";\n\tt = '\t';\n",
+     "int a;\nvoid f()\n{\n    x = 1;\n    s = \"a\tb\";\n    t = '\t';\n    if (y)\n"
+     "    {\n        z();\n    }\n    w();\n}\nint b;\n",
+     {4, 6}},
     {"PasteInADeepBody", 5, 0, EditCase::Paste, "/* one\n   two */\n",
      "int a;\nvoid f()\n{\n    x = 1;\n    if (y)\n    {\n        z();\n        /* one\n"
      "           two */\n    }\n    w();\n}\nint b;\n",

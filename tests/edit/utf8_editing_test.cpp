@@ -64,6 +64,49 @@ TEST_F(Utf8Keys, LeftAndRightStepOverWholeCharactersAndOneCellBeyondTheEnd)
     }
 }
 
+// A tab inside a literal stays a tab: it shows as blanks up to the next tab stop, and the
+// keys, typing and Find take it as one character.
+TEST_F(Utf8Keys, ATabInALiteralIsOneCharacterUpToTheNextTabStop)
+{
+    // s in cell 0, the quote in 4, a in 5, the tab in 6 and 7, b in 8, the end in 11.
+    Open("s = \"a\tb\";\n");
+    Place(1, 5);
+    for (int expected : {6, 8, 9}) {
+        Press(Qt::Key_Right);
+        EXPECT_EQ(Cursor(), (Caret{1, expected}));
+    }
+    for (int expected : {8, 6, 5}) {
+        Press(Qt::Key_Left);
+        EXPECT_EQ(Cursor(), (Caret{1, expected}));
+    }
+    // A click inside the tab puts the cursor on it.
+    const int x = 2 + 7 * 8 + 4;
+    const int y = 33 + 9;  // row 1
+    form.FormMouseDown(TMouseButton::mbLeft, ssLeft, x, y);
+    form.FormMouseUp(TMouseButton::mbLeft, 0, x, y);
+    EXPECT_EQ(Cursor(), (Caret{1, 6}));
+
+    // A tab typed into the literal stays one, and the cursor stands after it; the tab
+    // after it now reaches the stop at 16.
+    Place(1, 5);
+    Keys("\t");
+    EXPECT_EQ(Cursor(), (Caret{1, 8}));
+    EXPECT_EQ(Saved(), "s = \"\ta\tb\";\n");
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    EXPECT_EQ(Cursor(), (Caret{1, 16}));
+    // Backspace takes the whole tab.
+    Keys("\b");
+    EXPECT_EQ(Cursor(), (Caret{1, 9}));
+    EXPECT_EQ(Saved(), "s = \"\tab\";\n");
+
+    // Find matches the tab as the one character it is.
+    Place(1, 0);
+    ASSERT_TRUE(form.FindText("\"\ta", {}, true));
+    EXPECT_EQ(Cursor(), (Caret{1, 4}));
+    EXPECT_FALSE(form.FindText("\"   a", {}, true));
+}
+
 struct MoveCase {
     const char* name;
     Caret before;

@@ -152,6 +152,31 @@ TEST(Cells, CellsAndBytesConvertBothWaysAlsoBeyondTheEnd)
     EXPECT_EQ(CellOfByte(Encoding::Windows1251, cp1251, 5), 5);
 }
 
+// A tab that a literal keeps takes the cells up to the next tab stop, and the cursor stands
+// on it or after it, never inside it.
+TEST(Cells, ATabReachesTheNextTabStop)
+{
+    for (const Encoding encoding : {Encoding::Utf8, Encoding::Windows1251}) {
+        SCOPED_TRACE(EncodingName(encoding));
+        const std::string text = "ab\tc\t";
+        EXPECT_EQ(Cells(encoding, text), 16);
+        const size_t byteOfCell[] = {0, 1, 2, 2, 2, 2, 2, 2, 3, 4, 4, 4, 4, 4, 4, 4, 5, 6};
+        for (size_t cell = 0; cell < std::size(byteOfCell); ++cell)
+            EXPECT_EQ(ByteOfCell(encoding, text, static_cast<int>(cell)), byteOfCell[cell])
+                << "cell " << cell;
+        const int cellOfByte[] = {0, 1, 2, 8, 9, 16, 17};
+        for (size_t at = 0; at < std::size(cellOfByte); ++at)
+            EXPECT_EQ(CellOfByte(encoding, text, at), cellOfByte[at]) << "byte " << at;
+        EXPECT_EQ(CharacterStartCell(encoding, text, 5), 2);
+        EXPECT_EQ(CharacterStartCell(encoding, text, 9), 9);
+    }
+    EXPECT_EQ(CellWidthAt(U'\t', 0), 8);
+    EXPECT_EQ(CellWidthAt(U'\t', 7), 1);
+    EXPECT_EQ(CellWidthAt(U'x', 7), 1);
+    // After a wide character the tab stop is counted in cells.
+    EXPECT_EQ(Cells(Encoding::Utf8, "\xE4\xB8\xAD\tx"), 9);
+}
+
 TEST(Windows1251, MapsTheUpperHalfBothWays)
 {
     const std::pair<unsigned char, char32_t> cases[] = {

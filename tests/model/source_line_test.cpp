@@ -114,6 +114,41 @@ TEST(ExpandTabs, PutsTheNextCharacterOnTheNextTabStopAndDropsTrailingBlanks)
     }
 }
 
+// A tab inside a string or character literal is a character of the program's data: it stays
+// a tab, and the tabs after it stop where they stopped with it on screen.
+TEST(ExpandTabs, KeepsTheTabsOfLiterals)
+{
+    const TextCase cases[] = {
+        {"\"\t\"", "\"\t\""},
+        {"'\t'", "'\t'"},
+        {"\t\"a\tb\"\tc", "        \"a\tb\"      c"},
+        {"\"\\\"\t\"\t;", "\"\\\"\t\"       ;"},
+        {"\"\\\\\"\t;", "\"\\\\\"    ;"},
+        {"R\"x(\t\")x\"\t;", "R\"x(\t\")x\"    ;"},
+        {"u8R\"(\t)\"", "u8R\"(\t)\""},
+        {"xR\"(\t)\"", "xR\"(\t)\""},
+        {"\"open\t", "\"open"},
+        {"\"open\tx", "\"open\tx"},
+        {"// \"\t\"", "// \"    \""},
+        {"/* '\t' */\t'\t'", "/* '    ' */    '\t'"},
+        {"a /\t\"\t\"", "a /     \"\t\""},
+    };
+    for (const TextCase& c : cases) {
+        StringOfNode line(c.before);
+        ExpandTabs(line);
+        EXPECT_EQ(line.text, c.after) << "text: \"" << c.before << "\"";
+    }
+    // A line that begins inside a block comment has no literal before the comment ends.
+    StringOfNode comment("it's\tso */ s = \"\t\";");
+    ExpandTabs(comment, true);
+    EXPECT_EQ(comment.text, "it's    so */ s = \"\t\";");
+    EXPECT_TRUE(EndsInsideComment("a /* b", false));
+    EXPECT_FALSE(EndsInsideComment("a /* b */ c", false));
+    EXPECT_TRUE(EndsInsideComment("b", true));
+    EXPECT_FALSE(EndsInsideComment("\"/*\" // /*", false));
+    EXPECT_FALSE(EndsInsideComment("*/ '\"' x", true));
+}
+
 TEST(LeadingSpaces, CountsOnlySpacesBeforeTheFirstOtherCharacter)
 {
     const std::pair<std::string, int> cases[] = {
