@@ -49,7 +49,7 @@ Text From(Encoding encoding, std::string_view text, int position)
 int TrimmedLength(Node& node, StringOfNode& line, Encoding encoding)
 {
     if (!line.text.empty()) {
-        TrimRight(line.text);
+        line.text.resize(TrimmedRightKeepingLiteralTabs(line.text).size());
         node.RefreshFirstLine();
     }
     return Cells(encoding, line.text);

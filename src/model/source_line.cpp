@@ -230,6 +230,24 @@ bool SplitAtLiterals(std::string_view text, bool startsInComment, Outside outsid
 
 }  // namespace
 
+std::string_view TrimmedRightKeepingLiteralTabs(std::string_view text)
+{
+    const std::string_view trimmed = TrimmedRight(text);
+    if (text.find('\t', trimmed.size()) == std::string_view::npos)
+        return trimmed;
+    // Only a literal that the line leaves open reaches into its trailing blanks.
+    size_t end = trimmed.size();
+    SplitAtLiterals(
+        text, false, [](size_t, size_t) {},
+        [&](size_t from, size_t to) {
+            for (size_t at = std::max(from, end); at < to; ++at) {
+                if (text[at] == '\t')
+                    end = at + 1;
+            }
+        });
+    return text.substr(0, end);
+}
+
 bool EndsInsideComment(std::string_view text, bool startsInComment)
 {
     if (!startsInComment && text.find("/*") == std::string_view::npos)
@@ -276,7 +294,7 @@ void ExpandTabs(StringOfNode& line, bool startsInComment)
         SplitAtLiterals(
             text, startsInComment, [&](size_t from, size_t to) { copy(from, to, false); },
             [&](size_t from, size_t to) { copy(from, to, true); });
-        line.text = TrimmedRight(expanded);
+        line.text = TrimmedRightKeepingLiteralTabs(expanded);
         return;
     }
     TrimRight(line.text);
@@ -293,7 +311,7 @@ int ExpandTabsAndRemove(StringOfNode& line, int indent, bool startsInComment)
         ++lead;
     }
     const std::string_view rest = TrimmedRight(text.substr(lead));
-    if (rest.find('\t') != std::string_view::npos || (rest.empty() && lead < text.size())) {
+    if (text.find('\t', lead) != std::string_view::npos || (rest.empty() && lead < text.size())) {
         // Tabs further in, or a line of other blanks: expanded the long way.
         ExpandTabs(line, startsInComment);
         if (indent < 0)

@@ -94,6 +94,10 @@ void ExpandTabs(StringOfNode& line, bool startsInComment = false);
 // alone: those keep their characters where they lie.
 int ExpandTabsAndRemove(StringOfNode& line, int indent, bool startsInComment = false);
 
+// The text without its blanks on the right, except a tab inside a literal that the line
+// leaves open: typed there, it is a character of the string the user is writing.
+std::string_view TrimmedRightKeepingLiteralTabs(std::string_view text);
+
 // Whether a line that begins inside a block comment when `startsInComment` ends inside one,
 // literals and line comments read as the compiler reads them.
 bool EndsInsideComment(std::string_view text, bool startsInComment);

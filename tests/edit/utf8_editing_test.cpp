@@ -100,6 +100,11 @@ TEST_F(Utf8Keys, ATabInALiteralIsOneCharacterUpToTheNextTabStop)
     EXPECT_EQ(Cursor(), (Caret{1, 9}));
     EXPECT_EQ(Saved(), "s = \"\tab\";\n");
 
+    // Typed at the end of a literal that is still open, the tab stays as well.
+    Place(2, 0);
+    Keys("t = \"\ty\";");
+    EXPECT_EQ(Saved(), "s = \"\tab\";\nt = \"\ty\";\n");
+
     // Find matches the tab as the one character it is.
     Place(1, 0);
     ASSERT_TRUE(form.FindText("\"\ta", {}, true));
