@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/kept_layout.h"
+#include "document/layout_style.h"
 #include "model/encoding.h"
 #include "model/line_text.h"
 #include "model/node.h"
@@ -31,6 +33,11 @@ public:
     bool byteOrderMark = false;  // the UTF-8 file began with a byte-order mark; written back
     MessageFunction showMessage; // how the document reports a file that fails it
     std::string_view loadedText; // the bytes that the last load read, kept in the storage
+    Layout layout;               // how saving lays out the blocks: canonical by default
+    // Saving copies every line of the file that no edit touched and writes the rest in the
+    // file's own layout (keptStyle), instead of writing all of it in `layout`.
+    bool keepLayout = false;
+    Layout keptStyle;            // the layout of what keepLayout writes anew; see DetectStyle
 
     Quillet();
     ~Quillet();
@@ -74,6 +81,16 @@ public:
     // as it was and a message with the reason has been shown.
     bool SaveToFile(const std::string& fileName);
 
+    // Sets keptStyle to the layout of the file as read, where `path`'s .editorconfig files do
+    // not say otherwise. Without it, saving detects the layout from the text alone.
+    void DetectStyle(const std::string& path);
+
+    // Whether saving copies lines of the file as read: keepLayout is on and the document
+    // was read from a file.
+    bool KeepsLayout() const { return keepLayout && kept.Built(); }
+    // What the last save that kept the layout did.
+    const KeptLayout& KeptLayoutOfLastSave() const { return kept; }
+
     // The bytes that the document keeps for its lines' characters: the file it read, and what
     // the analysis made anew while it read it.
     size_t TextBytes() const;
@@ -86,6 +103,9 @@ private:
     // The bytes of the file read last, which its lines show where they lie, and the
     // characters the analysis made anew while it read them.
     std::unique_ptr<TextArena> store;
+    // Where the blocks of the file as read lie in its lines.
+    KeptLayout kept;
+    bool styleDetected = false;  // keptStyle is that of the file read last
 };
 
 }  // namespace quillet
