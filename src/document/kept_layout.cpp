@@ -260,23 +260,18 @@ std::int64_t KeptLayout::Find(const Node* node, size_t guess)
     return found == index.end() ? -1 : static_cast<std::int64_t>(found->second);
 }
 
-bool KeptLayout::Write(Node& root, TreeWriter& writer,
-                       const std::function<bool(std::string_view)>& sink)
+KeptLayout::Plan KeptLayout::MakePlan(Node& root)
 {
-    writtenAnew = 0;
-    linesCopied = 0;
     const size_t lineCount = lineStarts.size() - 1;
+    Plan plan;
+    std::vector<char>& copied = plan.copied;
+    std::vector<std::int64_t>& visits = plan.visits;
 
     // The pieces that are copied: what they hold is what they held when read, and they come
     // in the order they were read. Each piece has a number: 2 × entry for a head, + 1 for a
     // closing brace.
-    std::vector<char> copied(2 * entries.size(), 0);
-    std::vector<std::int64_t> visits;  // the piece of each visit, -1 for one written anew
+    copied.assign(2 * entries.size(), 0);
     std::vector<std::uint32_t> sharedDirty;
-    auto pieceOf = [this](std::int64_t number) -> const Piece& {
-        const Entry& entry = entries[static_cast<size_t>(number / 2)];
-        return number % 2 == 0 ? entry.head : entry.close;
-    };
     auto orderOf = [this](std::int64_t number) -> std::int64_t {
         const Entry& entry = entries[static_cast<size_t>(number / 2)];
         return number % 2 == 0 ? entry.headOrder : entry.closeOrder;
@@ -309,7 +304,7 @@ bool KeptLayout::Write(Node& root, TreeWriter& writer,
                 }
             }
             if (number >= 0) {
-                const Piece& piece = pieceOf(number);
+                const Piece& piece = PieceOf(number);
                 const bool inOrder = orderOf(number) > lastOrder &&
                                      (static_cast<std::int64_t>(piece.first) >= lastLine ||
                                       static_cast<std::int64_t>(piece.last) <= lastLine);
@@ -335,7 +330,8 @@ bool KeptLayout::Write(Node& root, TreeWriter& writer,
 
     // A line is copied only when every piece that holds part of it is: a piece that is not
     // makes its lines dirty, and a piece with a dirty line is not copied.
-    std::vector<char> dirty(lineCount, 0);
+    std::vector<char>& dirty = plan.dirty;
+    dirty.assign(lineCount, 0);
     for (std::uint32_t line : sharedDirty)
         dirty[line] = 1;
     std::vector<std::int32_t> marks(lineCount + 1);
@@ -347,7 +343,7 @@ bool KeptLayout::Write(Node& root, TreeWriter& writer,
             // A block read without a body had no closing brace.
             if (copied[number] != 0 || (number % 2 == 1 && !entries[number / 2].hadBody))
                 continue;
-            const Piece& piece = pieceOf(static_cast<std::int64_t>(number));
+            const Piece& piece = PieceOf(static_cast<std::int64_t>(number));
             ++marks[piece.first];
             --marks[piece.last + 1];
         }
@@ -361,13 +357,33 @@ bool KeptLayout::Write(Node& root, TreeWriter& writer,
         for (size_t number = 0; number < copied.size(); ++number) {
             if (copied[number] == 0)
                 continue;
-            const Piece& piece = pieceOf(static_cast<std::int64_t>(number));
+            const Piece& piece = PieceOf(static_cast<std::int64_t>(number));
             if (dirtyBefore[piece.last + 1] != dirtyBefore[piece.first]) {
                 copied[number] = 0;
                 changed = true;
             }
         }
     }
+    return plan;
+}
+
+const KeptLayout::Piece& KeptLayout::PieceOf(std::int64_t number) const
+{
+    const Entry& entry = entries[static_cast<size_t>(number / 2)];
+    return number % 2 == 0 ? entry.head : entry.close;
+}
+
+bool KeptLayout::Write(Node& root, TreeWriter& writer,
+                       const std::function<bool(std::string_view)>& sink)
+{
+    writtenAnew = 0;
+    linesCopied = 0;
+    const size_t lineCount = lineStarts.size() - 1;
+    const Plan plan = MakePlan(root);
+    const std::vector<char>& copied = plan.copied;
+    const std::vector<std::int64_t>& visits = plan.visits;
+    const std::vector<char>& dirty = plan.dirty;
+    auto pieceOf = [this](std::int64_t number) -> const Piece& { return PieceOf(number); };
 
     constexpr size_t PieceSize = TreeWriter::PieceSize;
     std::string out;
@@ -428,6 +444,106 @@ bool KeptLayout::Write(Node& root, TreeWriter& writer,
     // Lines after the last piece that nothing took out: stray braces and the like.
     copyLines(static_cast<std::int64_t>(lineCount) - 1, static_cast<std::int64_t>(lineCount));
     return out.empty() || sink(out);
+}
+
+}  // namespace quillet
+
+namespace quillet {
+
+int KeptLayout::Measure(Node& root, TreeWriter& writer,
+                        const std::function<bool(const Node&, const StringOfNode&, int)>& visit)
+{
+    const Plan plan = MakePlan(root);
+    int written = 0;        // the lines ended so far
+    bool lineOpen = false;  // a line has been begun and not ended
+    std::int64_t lastEmitted = -1;
+    auto copyLines = [&](std::int64_t upTo, std::int64_t from) {
+        for (std::int64_t line = lastEmitted + 1; line <= upTo; ++line) {
+            if (line < from && plan.dirty[static_cast<size_t>(line)] != 0)
+                continue;
+            const size_t start = lineStarts[static_cast<size_t>(line)];
+            const size_t end = lineStarts[static_cast<size_t>(line) + 1];
+            if (end == start)
+                continue;
+            if (text[end - 1] == '\n') {
+                ++written;
+                lineOpen = false;
+            } else {
+                lineOpen = true;
+            }
+        }
+        lastEmitted = std::max(lastEmitted, upTo);
+    };
+    // The lines of `node`, written one a line from the line `start` on; a first line that
+    // is left out takes the number of the line written in its place.
+    auto visitLines = [&](const Node& node, int start) {
+        const bool leftOut = node.FirstLineLeftOut();
+        int number = start;
+        for (const StringOfNode* line = node.strings.first;; line = line->next) {
+            const bool skipped = leftOut && line == node.strings.first;
+            if (!visit(node, *line, number))
+                return false;
+            if (!skipped)
+                ++number;
+            if (line->next == line)
+                return true;
+        }
+    };
+    std::string scratch;
+    size_t index = 0;
+    bool stopped = false;
+    bool cuddleOpen = false;  // a closing brace written anew waits for what follows it
+    WalkPieces(root, [&](const Node& node, bool closing) {
+        const std::int64_t number = plan.visits[index++];
+        if (stopped)
+            return;
+        scratch.clear();
+        if (number >= 0 && plan.copied[static_cast<size_t>(number)] != 0) {
+            writer.Settle(scratch);
+            if (cuddleOpen)
+                ++written;
+            cuddleOpen = false;
+            const Piece& piece = PieceOf(number);
+            // The piece's first line is the line written last when it shares it with the
+            // piece before, else the next one.
+            const bool shared = static_cast<std::int64_t>(piece.first) <= lastEmitted;
+            const int start = shared ? std::max(written + (lineOpen ? 1 : 0), 1) : -1;
+            const int before = written;
+            copyLines(piece.last, piece.first);
+            if (!closing)
+                stopped = !visitLines(node, start >= 0 ? start : before + 1);
+            return;
+        }
+        if (lineOpen)
+            ++written;
+        lineOpen = false;
+        const int start = written + 1;
+        if (!closing) {
+            writer.Head(node, scratch);
+            stopped = !visitLines(node, start);
+        } else {
+            const bool followedAnew =
+                node.next != &node && index < plan.visits.size() &&
+                (plan.visits[index] < 0 ||
+                 plan.copied[static_cast<size_t>(plan.visits[index])] == 0);
+            writer.Close(node, followedAnew ? node.next.get() : nullptr, scratch);
+        }
+        for (char c : scratch) {
+            if (c == '\n')
+                ++written;
+        }
+        cuddleOpen = !scratch.empty() && scratch.back() != '\n';
+        if (scratch.empty() && cuddleOpen)
+            cuddleOpen = false;
+    });
+    if (stopped)
+        return 0;
+    if (cuddleOpen)
+        ++written;
+    copyLines(static_cast<std::int64_t>(lineStarts.size()) - 2,
+              static_cast<std::int64_t>(lineStarts.size()) - 1);
+    // The empty line after the last line end counts as one, as it does in the editor.
+    return written + 1;
 }
 
 }  // namespace quillet

@@ -32,6 +32,13 @@ public:
     bool Write(Node& root, TreeWriter& writer,
                const std::function<bool(std::string_view)>& sink);
 
+    // Calls `visit` with each line of the tree, in order, and the number of the line of the
+    // file that Write would write it on (from 1), until `visit` returns false. Returns the
+    // number of lines Write would write, the empty line after a final line end counted as
+    // one; 0 when stopped.
+    int Measure(Node& root, TreeWriter& writer,
+                const std::function<bool(const Node&, const StringOfNode&, int)>& visit);
+
     // How many pieces the last Write wrote anew, and how many of the file's lines it copied.
     size_t PiecesWrittenAnew() const { return writtenAnew; }
     size_t LinesCopied() const { return linesCopied; }
@@ -55,6 +62,16 @@ private:
         bool hadBody;
         bool closedBare;
     };
+
+    // What saving the tree as it stands copies.
+    struct Plan {
+        std::vector<char> copied;          // for each piece number: copied
+        std::vector<std::int64_t> visits;  // the piece of each visit of the walk; -1: none
+        std::vector<char> dirty;           // for each line of the file: not copied
+    };
+    Plan MakePlan(Node& root);
+    // Piece numbers: 2 × entry for a head, + 1 for a closing brace.
+    const Piece& PieceOf(std::int64_t number) const;
 
     // The entry of `node`, or -1; `guess` is where it would be when the tree is unchanged.
     std::int64_t Find(const Node* node, size_t guess);

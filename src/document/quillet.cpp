@@ -340,14 +340,51 @@ bool Quillet::WriteSource(const SourceSink& sink)
     if (byteOrderMark && !sink(Utf8ByteOrderMark))
         return false;
     if (KeepsLayout()) {
-        if (!styleDetected) {
-            keptStyle = DetectLayout(loadedText);
-            styleDetected = true;
-        }
-        TreeWriter writer(keptStyle, crLfLineEnds ? "\r\n" : "\n", 1, root.lastSub);
+        TreeWriter writer = KeptWriter();
         return kept.Write(root, writer, sink);
     }
     return WriteBlocks(*root.firstSub, *root.lastSub, crLfLineEnds ? "\r\n" : "\n", sink);
+}
+
+TreeWriter Quillet::KeptWriter()
+{
+    if (!styleDetected) {
+        keptStyle = DetectLayout(loadedText);
+        styleDetected = true;
+    }
+    return TreeWriter(keptStyle, crLfLineEnds ? "\r\n" : "\n", 1, root.lastSub);
+}
+
+int Quillet::KeptLineNumber(const StringOfNode& line)
+{
+    TreeWriter writer = KeptWriter();
+    int found = 1;
+    kept.Measure(root, writer, [&](const Node&, const StringOfNode& visited, int number) {
+        found = number;
+        return &visited != &line;
+    });
+    return found;
+}
+
+std::pair<Node*, StringOfNode*> Quillet::KeptLineAt(int number)
+{
+    TreeWriter writer = KeptWriter();
+    std::pair<Node*, StringOfNode*> found{root.firstSub, root.firstSub->strings.first};
+    kept.Measure(root, writer, [&](const Node& node, const StringOfNode& line, int at) {
+        if (at > number)
+            return false;
+        found = {const_cast<Node*>(&node), const_cast<StringOfNode*>(&line)};
+        return at < number;
+    });
+    return found;
+}
+
+int Quillet::KeptLineCount()
+{
+    TreeWriter writer = KeptWriter();
+    return kept.Measure(root, writer, [](const Node&, const StringOfNode&, int) {
+        return true;
+    });
 }
 
 std::string Quillet::BlocksText(Node& first, Node& last)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillet {
 
@@ -88,6 +89,15 @@ public:
     // Whether saving copies lines of the file as read: keepLayout is on and the document
     // was read from a file.
     bool KeepsLayout() const { return keepLayout && kept.Built(); }
+    // Where the lines of the tree stand in the file as saving writes it while it keeps the
+    // layout, for the numbers the user sees (a compiler's line number leads to its line):
+    // the number of `line` (from 1); the line that line `number` names (for a line that
+    // holds no line of the tree, the one before it); the number of lines. Each walks the
+    // whole tree, as saving does.
+    int KeptLineNumber(const StringOfNode& line);
+    std::pair<Node*, StringOfNode*> KeptLineAt(int number);
+    int KeptLineCount();
+
     // What the last save that kept the layout did.
     const KeptLayout& KeptLayoutOfLastSave() const { return kept; }
 
@@ -99,6 +109,8 @@ private:
     // `bytes`, the whole file, lie in `incoming`, which becomes the storage.
     void Load(std::unique_ptr<TextArena> incoming, char* bytes, size_t size);
     bool WriteBlocks(Node& first, Node& last, const char* lineEnd, const SourceSink& sink);
+    // The writer of what saving writes anew while it keeps the layout.
+    TreeWriter KeptWriter();
 
     // The bytes of the file read last, which its lines show where they lie, and the
     // characters the analysis made anew while it read them.

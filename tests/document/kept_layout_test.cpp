@@ -394,3 +394,44 @@ TEST(KeptLayout, RandomEditsChangeOnlyTheEditedBlocks)
 
 }  // namespace
 }  // namespace quillet
+
+namespace quillet {
+namespace {
+
+// The line numbers the user sees count the lines of the file as it will be saved.
+TEST(KeptLayout, LineNumbersAreThoseOfTheFileAsSaved)
+{
+    KeptDocument kept("int f() {\n\tif (a) {\n\t\tb();\n\t} else {\n\t\tc();\n\t}\n"
+                      "\tint x; int y;\n\td();\n}\n");
+    const auto numberOf = [&kept](std::string_view text) {
+        Node* node = nullptr;
+        StringOfNode* line = nullptr;
+        EXPECT_TRUE(kept.Find(text, node, line)) << text;
+        return kept.document.KeptLineNumber(*line);
+    };
+    const auto textAt = [&kept](int number) {
+        return kept.document.KeptLineAt(number).second->text.str();
+    };
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(numberOf("int f()"), 1);
+        EXPECT_EQ(numberOf("b();"), 3);
+        EXPECT_EQ(numberOf("else"), 4);
+        EXPECT_EQ(numberOf("c();"), 5);
+        EXPECT_EQ(numberOf("int y;"), 7);
+        EXPECT_EQ(numberOf("d();"), 8);
+        EXPECT_EQ(textAt(5), "c();");
+        EXPECT_EQ(textAt(6), "c();");  // a closing brace: the line before it
+        EXPECT_EQ(textAt(8), "d();");
+        EXPECT_EQ(kept.document.KeptLineCount(), 10);
+        // An edited line keeps its number; so do the others.
+        kept.Edit("b();", "bb();");
+    }
+    // Lines shared with an edited statement are written apart: those after them move down.
+    kept.Edit("int y;", "int z;");
+    EXPECT_EQ(numberOf("int z;"), 8);
+    EXPECT_EQ(numberOf("d();"), 9);
+    EXPECT_EQ(kept.document.KeptLineCount(), 11);
+}
+
+}  // namespace
+}  // namespace quillet
