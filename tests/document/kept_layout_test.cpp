@@ -299,11 +299,23 @@ TEST(WriterLayouts, BraceAfterALineCommentGoesOnItsOwnLine)
 
 // Real files: with no edit, saving gives back every byte; with random edits, every line that
 // lies outside the edited blocks is copied and the code is what the canonical writer makes.
+// QUILLET_KEPT_CORPUS names a folder of C and C++ files to take instead, all of them
+// (scripts/kept-layout-corpus.sh).
 std::vector<std::string> SampleFiles()
 {
     std::vector<std::string> files;
+    std::error_code error;
+    if (const char* corpus = std::getenv("QUILLET_KEPT_CORPUS")) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(corpus, error)) {
+            const std::string extension = entry.path().extension().string();
+            if (entry.is_regular_file() && (extension == ".c" || extension == ".h" ||
+                                            extension == ".cpp" || extension == ".hpp" ||
+                                            extension == ".cc"))
+                files.push_back(entry.path().string());
+        }
+        return files;
+    }
     for (const char* folder : {"/usr/include", "/usr/include/c++/12"}) {
-        std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
             if (entry.is_regular_file() && files.size() < 400)
                 files.push_back(entry.path().string());
@@ -333,7 +345,8 @@ TEST(KeptLayout, RandomEditsChangeOnlyTheEditedBlocks)
     if (const char* given = std::getenv("QUILLET_SEED"))
         seed = static_cast<unsigned>(std::strtoul(given, nullptr, 10));
     std::mt19937 random(seed);
-    for (size_t k = 0; k < files.size(); k += 7) {
+    const size_t step = std::getenv("QUILLET_KEPT_CORPUS") != nullptr ? 1 : 7;
+    for (size_t k = 0; k < files.size(); k += step) {
         const std::string bytes = testing::ReadBytes(files[k]);
         KeptDocument kept(bytes);
         // A statement of the file, changed in place: an identifier gains a letter.
