@@ -170,11 +170,15 @@ void KeptLayout::Build(const Node& root, std::string_view whole, size_t skip)
 {
     Clear();
     text = whole;
+    // A line of a file holds about 25 bytes; most of them are a block of their own.
+    lineStarts.reserve(text.size() / 16 + 2);
     lineStarts.push_back(skip);
     for (size_t at = skip; (at = text.find('\n', at)) != std::string_view::npos; ++at)
         lineStarts.push_back(at + 1);
     lineStarts.push_back(text.size());
     const auto lastLine = static_cast<std::uint32_t>(lineStarts.size() - 2);
+    // Growing the table by doubling would copy it and fault in its pages again.
+    entries.reserve(lineStarts.size() + 16);
 
     Placer placer(text, skip);
     bool failed = false;
