@@ -46,6 +46,27 @@ void Save(benchmark::State& state)
     state.SetComplexityN(std::abs(state.range(0)));
 }
 
+// Saving with the layout of unedited code kept, after one statement in the middle of the file
+// was changed: every other line is copied as read. Within twice the time of Save.
+void SaveKeepingLayout(benchmark::State& state)
+{
+    const std::string& fileName = SourceFile(static_cast<int>(state.range(0)));
+    quillet::Quillet document;
+    Load(document, fileName);
+    document.keepLayout = true;
+    quillet::Node* node = document.root.firstSub;
+    for (int k = 0; k < document.root.count / 2; ++k)
+        node = node->next;
+    node->strings.first->text += " ";
+    for (auto _ : state) {
+        if (document.SaveToFile(fileName + ".saved"))
+            state.SkipWithError("cannot save");
+    }
+    if (document.KeptLayoutOfLastSave().PiecesWrittenAnew() == 0)
+        state.SkipWithError("nothing was written anew");
+    state.SetComplexityN(std::abs(state.range(0)));
+}
+
 void LoadAndSave(benchmark::State& state)
 {
     const std::string& fileName = SourceFile(static_cast<int>(state.range(0)));
@@ -63,6 +84,8 @@ BENCHMARK(Load)->Arg(25000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisec
     ->Complexity(benchmark::oN);
 BENCHMARK(Save)->Arg(25000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+BENCHMARK(SaveKeepingLayout)->Arg(25000)->Arg(100000)->Arg(250000)
+    ->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
 BENCHMARK(LoadAndSave)->Arg(25000)->Arg(100000)->Arg(250000)->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

@@ -8,6 +8,7 @@ packages=(
     xvfb xdotool imagemagick xclip
     clang libclang-rt-14-dev
     librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db
+    libeditorconfig-dev
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "document/quillet.h"
 #include "model/scanner.h"
 
+#include <optional>
 #include <ostream>
 #include <string_view>
 
@@ -61,6 +62,7 @@ int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream&
     int status = 0;
     for (const std::string& fileName : commandLine.files) {
         Quillet document;
+        document.layout = commandLine.layout;
         document.showMessage = [&errors](const std::string& message) {
             errors << message << '\n';
         };
@@ -106,7 +108,7 @@ int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream&
 std::string UsageText()
 {
     return "Usage: quillet [FILE]\n"
-           "       quillet --format [-i] FILE...\n"
+           "       quillet --format [-i] [--indent=N|tab] [--braces=own-line|attach] FILE...\n"
            "\n"
            "Quillet edits C and C++ source files as a tree of blocks.\n"
            "\n"
@@ -117,6 +119,11 @@ std::string UsageText()
            "                           output, exactly as the editor would save it\n"
            "  --format -i FILE...      rewrite each FILE in that layout in place; a file is\n"
            "                           replaced only once its new text is complete\n"
+           "  --indent=N|tab           with --format: indent each level by N blanks (1 to\n"
+           "                           16; 4 by default) or by a tab\n"
+           "  --braces=own-line|attach with --format: put a body's \"{\" on a line of its\n"
+           "                           own (the default) or at the end of the header line,\n"
+           "                           with \"} else {\" and \"} while (x);\" on one line\n"
            "  -h, --help               show this help\n"
            "  --version                show the program's name and version\n"
            "\n"
@@ -150,6 +157,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     CommandLine result;
     bool format = false;
     bool inPlace = false;
+    bool layoutGiven = false;
     bool optionsEnded = false;
     for (const std::string& argument : arguments) {
         if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -166,6 +174,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
             format = true;
         } else if (argument == "-i" || argument == "--in-place") {
             inPlace = true;
+        } else if (argument.starts_with("--indent=") || argument.starts_with("--braces=")) {
+            const std::string_view value = std::string_view(argument).substr(9);
+            const std::optional<Layout> layout = argument[2] == 'i'
+                                                     ? WithIndent(result.layout, value)
+                                                     : WithBraces(result.layout, value);
+            if (!layout) {
+                result.action = CommandLine::Action::Mistake;
+                result.mistake = "unknown value in " + argument;
+                return result;
+            }
+            result.layout = *layout;
+            layoutGiven = true;
         } else {
             result.action = CommandLine::Action::Mistake;
             result.mistake = "unknown option " + argument;
@@ -175,6 +195,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     if (inPlace && !format) {
         result.action = CommandLine::Action::Mistake;
         result.mistake = "-i works only with --format";
+    } else if (layoutGiven && !format) {
+        result.action = CommandLine::Action::Mistake;
+        result.mistake = "--indent and --braces work only with --format";
     } else if (format && result.files.empty()) {
         result.action = CommandLine::Action::Mistake;
         result.mistake = "--format needs at least one file";

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/layout_style.h"
+
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ struct CommandLine {
     Action action = Action::OpenWindow;
     std::vector<std::string> files;  // the file arguments, in order; the window opens the first
     std::string mistake;             // what is wrong with the arguments
+    Layout layout;                   // --indent and --braces: how --format lays out blocks
 };
 
 // Reads the arguments that follow the program's name.

@@ -42,6 +42,9 @@ bool TForm1::SaveDocument()
 {
     // Only a file really written ends the changes: after a failed save the next New, Open or
     // Exit must still ask.
+    // What is written anew takes the layout of the file, or of its .editorconfig.
+    if (document.KeepsLayout())
+        document.DetectStyle(fileName);
     const bool failed = document.SaveToFile(fileName);
     if (!failed) {
         modified = 0;

@@ -203,6 +203,8 @@ TForm1::TForm1()
     MainMenu1.Add(Edit1);
     MainMenu1.Add(Search1);
     MainMenu1.Add(View1);
+    SetUpSettingsMenu();
+    MainMenu1.Add(Settings1);
     MainMenu1.Add(Help1);
     SetMenu(MainMenu1);
 

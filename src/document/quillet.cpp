@@ -1,5 +1,6 @@
 #include "document/quillet.h"
 
+#include "document/tree_writer.h"
 #include "model/analyse.h"
 #include "model/conditionals.h"
 #include "model/scanner.h"
@@ -96,106 +97,6 @@ bool SplitLines(std::string_view bytes, StringsOfNode& lines)
         start = end + 1;
     }
 }
-
-// Whether the next line of a block still lies inside a string or character literal that a
-// final backslash continues, inside a block comment, or inside a directive that a final
-// backslash continues. Read as the scanner reads: literals in directives are not looked for.
-enum class Carry { Code, Comment, Literal, Directive };
-
-bool EndsWithOddBackslashes(std::string_view text)
-{
-    size_t count = 0;
-    while (count < text.size() && text[text.size() - 1 - count] == '\\')
-        ++count;
-    return count % 2 == 1;
-}
-
-bool IsDirective(std::string_view text)
-{
-    for (char c : text) {
-        if (!IsBlank(c))
-            return c == '#';
-    }
-    return false;
-}
-
-// `lineComment`, if given, learns whether the line ends in a line comment.
-Carry CarryAfter(std::string_view text, Carry carry, char& quote, bool* lineComment = nullptr)
-{
-    if (carry == Carry::Directive || (carry == Carry::Code && IsDirective(text)))
-        return !text.empty() && text.back() == '\\' ? Carry::Directive : Carry::Code;
-    const size_t length = text.size();
-    size_t i = 0;
-    while (i < length) {
-        if (carry == Carry::Comment) {
-            size_t end = text.find("*/", i);
-            if (end == Text::npos)
-                return Carry::Comment;
-            i = end + 2;
-            carry = Carry::Code;
-        } else if (carry == Carry::Literal) {
-            while (i < length && text[i] != quote)
-                i += text[i] == '\\' ? 2 : 1;
-            if (i >= length)
-                break;
-            ++i;
-            carry = Carry::Code;
-        } else {
-            // Most of a line of code is none of these.
-            while (i < length && text[i] != '/' && text[i] != '"' && text[i] != '\'')
-                ++i;
-            if (i == length)
-                break;
-            char c = text[i];
-            if (c == '/' && i + 1 < length && text[i + 1] == '/') {
-                if (lineComment != nullptr)
-                    *lineComment = true;
-                return Carry::Code;
-            }
-            if (c == '/' && i + 1 < length && text[i + 1] == '*') {
-                carry = Carry::Comment;
-                i += 2;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-                carry = Carry::Literal;
-                ++i;
-            } else {
-                ++i;
-            }
-        }
-    }
-    if (carry == Carry::Literal)
-        return EndsWithOddBackslashes(text) ? Carry::Literal : Carry::Code;
-    return carry;
-}
-
-// Whether a final backslash joins `line` to the line before it with no blank on either side
-// of the join, so that blanks put before it would part what reads as one token.
-bool SplicedIntoToken(const StringOfNode& line)
-{
-    const std::string_view before = line.prev->text;
-    return !line.text.empty() && !IsBlank(line.text[0]) && before.size() >= 2 &&
-           before.back() == '\\' && !IsBlank(before[before.size() - 2]);
-}
-
-// Indentation stops growing at this depth. Four blanks for every level of a file nested
-// 50,000 deep would make the saved file grow with the square of its depth (gigabytes from a
-// few hundred kilobytes); code is not nested this deep by hand.
-constexpr int DeepestIndentedLevel = 32;
-
-// Four blanks for each level below the top.
-size_t IndentWidth(int depth)
-{
-    depth = std::min(depth, DeepestIndentedLevel);
-    return static_cast<size_t>(4 * std::max(depth, 0));
-}
-
-// The deepest indentation, copied from rather than filled in: a fill of a few bytes costs
-// more than their copy.
-constexpr std::string_view Blanks =
-    "                                                                "
-    "                                                                ";
-static_assert(Blanks.size() == 4 * DeepestIndentedLevel);
 
 std::string ErrorText(int error)
 {
@@ -408,6 +309,15 @@ void Quillet::Load(std::unique_ptr<TextArena> incoming, char* bytes, size_t size
     ArenaScope arena(store.get());
     crLfLineEnds = AnalyseFile(root, bytes, size);
     workNode = root.firstSub;
+    kept.Build(root, read, byteOrderMark ? Utf8ByteOrderMark.size() : 0);
+    styleDetected = false;
+}
+
+void Quillet::DetectStyle(const std::string& path)
+{
+    keptStyle = DetectLayout(loadedText);
+    ApplyEditorConfig(path, keptStyle);
+    styleDetected = true;
 }
 
 size_t Quillet::StorageBytes() const
@@ -417,6 +327,7 @@ size_t Quillet::StorageBytes() const
 
 void Quillet::ReleaseStorage()
 {
+    kept.Clear();
     loadedText = {};
     store.reset();
 }
@@ -428,7 +339,52 @@ bool Quillet::WriteSource(const SourceSink& sink)
     // The byte-order mark that the file began with begins it again.
     if (byteOrderMark && !sink(Utf8ByteOrderMark))
         return false;
+    if (KeepsLayout()) {
+        TreeWriter writer = KeptWriter();
+        return kept.Write(root, writer, sink);
+    }
     return WriteBlocks(*root.firstSub, *root.lastSub, crLfLineEnds ? "\r\n" : "\n", sink);
+}
+
+TreeWriter Quillet::KeptWriter()
+{
+    if (!styleDetected) {
+        keptStyle = DetectLayout(loadedText);
+        styleDetected = true;
+    }
+    return TreeWriter(keptStyle, crLfLineEnds ? "\r\n" : "\n", 1, root.lastSub);
+}
+
+int Quillet::KeptLineNumber(const StringOfNode& line)
+{
+    TreeWriter writer = KeptWriter();
+    int found = 1;
+    kept.Measure(root, writer, [&](const Node&, const StringOfNode& visited, int number) {
+        found = number;
+        return &visited != &line;
+    });
+    return found;
+}
+
+std::pair<Node*, StringOfNode*> Quillet::KeptLineAt(int number)
+{
+    TreeWriter writer = KeptWriter();
+    std::pair<Node*, StringOfNode*> found{root.firstSub, root.firstSub->strings.first};
+    kept.Measure(root, writer, [&](const Node& node, const StringOfNode& line, int at) {
+        if (at > number)
+            return false;
+        found = {const_cast<Node*>(&node), const_cast<StringOfNode*>(&line)};
+        return at < number;
+    });
+    return found;
+}
+
+int Quillet::KeptLineCount()
+{
+    TreeWriter writer = KeptWriter();
+    return kept.Measure(root, writer, [](const Node&, const StringOfNode&, int) {
+        return true;
+    });
 }
 
 std::string Quillet::BlocksText(Node& first, Node& last)
@@ -444,18 +400,12 @@ std::string Quillet::BlocksText(Node& first, Node& last)
 bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEndText,
                           const SourceSink& sink)
 {
-    const std::string_view lineEnd = lineEndText;
-    // The text goes out in pieces of about this size: a whole copy of a large file's text
-    // would double what saving it takes.
-    constexpr size_t PieceSize = 1 << 20;
-    // The blocks are written as if the first were at the top level.
-    const int base = first.level;
-    auto indentation = [base](const Node& node) {
-        return IndentWidth(node.level - base);
-    };
+    // The text goes out in pieces: a whole copy of a large file's text would double what
+    // saving it takes.
+    constexpr size_t PieceSize = TreeWriter::PieceSize;
     std::string out;
     // Hands out a full piece; false when the sink stopped the writing.
-    auto handOut = [&] {
+    const std::function<bool()> handOut = [&] {
         if (out.size() < PieceSize)
             return true;
         if (!sink(out))
@@ -463,60 +413,26 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEndText,
         out.clear();
         return true;
     };
+    // The blocks are written as if the first were at the top level.
+    const int base = first.level;
+    TreeWriter writer(layout, lineEndText, base, root.count > 0 ? root.lastSub.get() : nullptr);
     workNode = &first;
     for (;;) {
         if (!handOut())
             return false;
         Node& node = *workNode;
-        const bool hasBody = node.state != StateLeaf;
-        // The reader turns the line end that ends a file into one more, empty, line: the last
-        // line of the last top-level block. That line stands for the line end and writes
-        // nothing, so that saving what was loaded gives the same bytes again; unless a final
-        // backslash continues into it, when it is a line of its own.
-        const bool endsDocument = &node == root.lastSub && node.level == 1 && !hasBody;
-        const size_t indent = indentation(node);
-        Carry carry = Carry::Code;
-        char quote = '"';
-        bool splicedComment = false;  // the line before ended in a line comment and a splice
-        int number = 1;
-        for (const StringOfNode* line = node.strings.first;; line = line->next, ++number) {
-            const bool lastLine = line->next == line;
-            if (lastLine && endsDocument && line->text.empty() &&
-                (line->prev == line || line->prev->text.empty() ||
-                 line->prev->text.back() != '\\'))
-                break;
-            if (!line->text.empty() || number > 1 || !hasBody) {
-                // A line that continues a literal is the literal's text: indenting it would
-                // change the string. Outside comments, a line that a splice joins to a token
-                // before it, as "#i\" and "f" make "#if", would have the token parted.
-                const bool inComment = carry == Carry::Comment || splicedComment;
-                if (carry != Carry::Literal &&
-                    !(number > 1 && !inComment && SplicedIntoToken(*line)))
-                    out.append(Blanks, 0, indent);
-                out += line->text;
-                out += lineEnd;
-            }
-            if (lastLine)
-                break;
-            // A block of many lines (a long comment) goes out in pieces too.
-            if (!handOut())
-                return false;
-            // For the compiler a final backslash goes on with a line comment.
-            bool lineComment = splicedComment;
-            carry = CarryAfter(line->text, carry, quote, &lineComment);
-            splicedComment = lineComment && !line->text.empty() && line->text.back() == '\\';
-        }
-        if (hasBody) {
-            out.append(Blanks, 0, indent);
-            out += '{';
-            out += lineEnd;
+        if (!writer.Head(node, out, handOut))
+            return false;
+        if (node.state != StateLeaf) {
             workNode = node.firstSub;
             continue;
         }
         for (;;) {
             if (workNode->level <= base) {
-                if (workNode == &last || workNode->next == workNode)
+                if (workNode == &last || workNode->next == workNode) {
+                    writer.Settle(out);
                     return out.empty() || sink(out);
+                }
                 workNode = workNode->next;
                 break;
             }
@@ -528,9 +444,9 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEndText,
             if (!handOut())
                 return false;
             workNode = workNode->parent;
-            out.append(Blanks, 0, indentation(*workNode));
-            out += workNode->ClosesBare() ? "}" : "};";
-            out += lineEnd;
+            const bool followed =
+                workNode->next != workNode && (workNode->level > base || workNode != &last);
+            writer.Close(*workNode, followed ? workNode->next.get() : nullptr, out);
         }
     }
 }

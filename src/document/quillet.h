@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/kept_layout.h"
+#include "document/layout_style.h"
 #include "model/encoding.h"
 #include "model/line_text.h"
 #include "model/node.h"
@@ -8,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillet {
 
@@ -31,6 +34,11 @@ public:
     bool byteOrderMark = false;  // the UTF-8 file began with a byte-order mark; written back
     MessageFunction showMessage; // how the document reports a file that fails it
     std::string_view loadedText; // the bytes that the last load read, kept in the storage
+    Layout layout;               // how saving lays out the blocks: canonical by default
+    // Saving copies every line of the file that no edit touched and writes the rest in the
+    // file's own layout (keptStyle), instead of writing all of it in `layout`.
+    bool keepLayout = false;
+    Layout keptStyle;            // the layout of what keepLayout writes anew; see DetectStyle
 
     Quillet();
     ~Quillet();
@@ -74,6 +82,25 @@ public:
     // as it was and a message with the reason has been shown.
     bool SaveToFile(const std::string& fileName);
 
+    // Sets keptStyle to the layout of the file as read, where `path`'s .editorconfig files do
+    // not say otherwise. Without it, saving detects the layout from the text alone.
+    void DetectStyle(const std::string& path);
+
+    // Whether saving copies lines of the file as read: keepLayout is on and the document
+    // was read from a file.
+    bool KeepsLayout() const { return keepLayout && kept.Built(); }
+    // Where the lines of the tree stand in the file as saving writes it while it keeps the
+    // layout, for the numbers the user sees (a compiler's line number leads to its line):
+    // the number of `line` (from 1); the line that line `number` names (for a line that
+    // holds no line of the tree, the one before it); the number of lines. Each walks the
+    // whole tree, as saving does.
+    int KeptLineNumber(const StringOfNode& line);
+    std::pair<Node*, StringOfNode*> KeptLineAt(int number);
+    int KeptLineCount();
+
+    // What the last save that kept the layout did.
+    const KeptLayout& KeptLayoutOfLastSave() const { return kept; }
+
     // The bytes that the document keeps for its lines' characters: the file it read, and what
     // the analysis made anew while it read it.
     size_t TextBytes() const;
@@ -82,10 +109,15 @@ private:
     // `bytes`, the whole file, lie in `incoming`, which becomes the storage.
     void Load(std::unique_ptr<TextArena> incoming, char* bytes, size_t size);
     bool WriteBlocks(Node& first, Node& last, const char* lineEnd, const SourceSink& sink);
+    // The writer of what saving writes anew while it keeps the layout.
+    TreeWriter KeptWriter();
 
     // The bytes of the file read last, which its lines show where they lie, and the
     // characters the analysis made anew while it read them.
     std::unique_ptr<TextArena> store;
+    // Where the blocks of the file as read lie in its lines.
+    KeptLayout kept;
+    bool styleDetected = false;  // keptStyle is that of the file read last
 };
 
 }  // namespace quillet

@@ -105,7 +105,8 @@ void TForm1::GoToLine1Click()
     if (viewReady == 0)
         return;
     EndFoundMatch();
-    const int last = SourceLineCount(document.root);
+    const int last = document.KeepsLayout() ? document.KeptLineCount()
+                                            : SourceLineCount(document.root);
     std::string value = std::to_string(SourceLineNumber({curNode, curLine}));
     if (!InputQuery("Go to Line", "Line number (1 to " + std::to_string(last) + "):", value))
         return;
@@ -122,7 +123,13 @@ void TForm1::GoToLine(int number)
 {
     if (viewReady == 0)
         return;
-    const LinePos pos = SourceLineAt(document.root, number);
+    LinePos pos;
+    if (document.KeepsLayout()) {
+        const auto [node, line] = document.KeptLineAt(number);
+        pos = {node, line};
+    } else {
+        pos = SourceLineAt(document.root, number);
+    }
     if (pos.IsNull())
         return;
     DropFoundMatch();  // the move redraws

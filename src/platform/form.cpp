@@ -423,6 +423,9 @@ void AddMenuItems(QMenu& menu, const TMenuItem& parent, std::vector<TShortCut>& 
         }
         QAction* action = menu.addAction(QStringFromText(item->Caption));
         action->setEnabled(item->Enabled);
+        // The item keeps the check mark; the action only shows it.
+        action->setCheckable(item->AutoCheck);
+        action->setChecked(item->Checked);
         if (item->ShortCut != 0) {
             if (item->SecondShortCut != 0) {
                 action->setShortcut(QKeySequenceFrom(item->ShortCut, item->SecondShortCut));
@@ -437,11 +440,17 @@ void AddMenuItems(QMenu& menu, const TMenuItem& parent, std::vector<TShortCut>& 
             }
         }
         item->Changed = [action = QPointer<QAction>(action), item] {
-            if (action)
+            if (action) {
                 action->setEnabled(item->Enabled);
+                action->setChecked(item->Checked);
+            }
         };
-        QObject::connect(action, &QAction::triggered,
-                         [item] { RunHandler([item] { item->Click(); }); });
+        QObject::connect(action, &QAction::triggered, [action, item] {
+            // Qt has turned its own mark over already; the item's Click turns it over
+            // again from the item's state.
+            action->setChecked(item->Checked);
+            RunHandler([item] { item->Click(); });
+        });
     }
 }
 

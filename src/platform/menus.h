@@ -17,6 +17,10 @@ public:
     std::vector<TShortCut> MoreShortCuts;  // further keys that choose the item
     TShortCut SecondShortCut = 0;  // with ShortCut, a shortcut of two keys in a row; else 0
     bool Enabled = true;
+    // An item with AutoCheck shows a check mark when Checked, and choosing it turns Checked
+    // over before its handler runs.
+    bool AutoCheck = false;
+    bool Checked = false;
     std::function<void()> OnClick;
     // For the platform: shows the item's new look once it changed.
     std::function<void()> Changed;
@@ -35,10 +39,25 @@ public:
     const std::vector<TMenuItem*>& Items() const { return items; }
     bool IsSeparator() const { return Caption == "-"; }
 
-    // What choosing the item does: nothing when it is disabled or has no handler.
+    // Sets the check mark, at once where it is shown.
+    void SetChecked(bool value)
+    {
+        if (Checked == value)
+            return;
+        Checked = value;
+        if (Changed)
+            Changed();
+    }
+
+    // What choosing the item does: nothing when it is disabled; else the check mark turns
+    // over (with AutoCheck) and the handler runs.
     void Click()
     {
-        if (Enabled && OnClick)
+        if (!Enabled)
+            return;
+        if (AutoCheck)
+            SetChecked(!Checked);
+        if (OnClick)
             OnClick();
     }
 

@@ -22,6 +22,9 @@ int TForm1::ColumnLevel() const
 
 int TForm1::SourceLineNumber(LinePos pos)
 {
+    // A document that keeps its layout is saved with its own lines, not the canonical ones.
+    if (document.KeepsLayout() && !pos.IsNull())
+        return document.KeptLineNumber(*pos.line);
     return SourceLine(document.root, pos);
 }
 

@@ -41,6 +41,7 @@ public:
     TMenuItem Edit1, Undo1, Redo1, N8, Cut1, Copy1, Paste1, Delete1;
     TMenuItem Search1, Find1, FindNext1, FindPrevious1, N6, GoToLine1;
     TMenuItem View1, ExpandBlock1, CollapseBlock1, ExpandSubtree1, N7, ExpandAll1, CollapseAll1;
+    TMenuItem Settings1, KeepLayout1;
     TMenuItem Help1, About1;
     // The tool bar: New, Open and Save, with pictures 6, 7 and 8 of ImageList1.
     TImageList ImageList1;
@@ -152,6 +153,11 @@ public:
     // Puts the cursor at the start of the text of source line `number` (within 1 to the
     // last line), opening the blocks around it.
     void GoToLine(int number);
+
+    // The Settings menu (app/settings_menu.cpp): builds it, and gives the document what the
+    // settings file says of saving.
+    void SetUpSettingsMenu();
+    void KeepLayout1Click();
 
     // The View menu and the folds (view/folds.cpp).
     void ExpandBlock1Click();

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -80,7 +82,44 @@ TEST(MainWindow, HasTheFileEditSearchViewAndHelpMenus)
                                     "  Expand Block and &Subtree Ctrl+K, Ctrl+]", "  -",
                                     "  Expand &All Ctrl+K, Ctrl+J",
                                     "  C&ollapse All Ctrl+K, Ctrl+0",
+                                    "Settings", "  Keep the layout of unedited code",
                                     "Help", "  About . . ."}));
+}
+
+// The check item follows the settings file, and writes it back when it is chosen.
+TEST(MainWindow, KeepLayoutItemFollowsAndWritesTheSettingsFile)
+{
+    char folder[] = "/tmp/quillet-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string savedValue = saved != nullptr ? saved : "";
+    setenv("XDG_CONFIG_HOME", folder, 1);
+    const std::string file = std::string(folder) + "/quillet/quillet.conf";
+    for (const bool start : {false, true}) {
+        if (start) {
+            std::filesystem::create_directories(std::string(folder) + "/quillet");
+            std::ofstream(file) << "[Save]\nkeepLayout=true\n";
+        }
+        auto form = CreatedWindow();
+        QAction* item = ShownItem(*form, "Keep the layout of unedited code");
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isCheckable());
+        EXPECT_EQ(item->isChecked(), start);
+        EXPECT_EQ(form->document.keepLayout, start);
+        item->trigger();
+        EXPECT_EQ(item->isChecked(), !start);
+        EXPECT_EQ(form->document.keepLayout, !start);
+        std::ifstream in(file);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(start ? "keepLayout=false" : "keepLayout=true"), std::string::npos)
+            << text;
+    }
+    if (saved != nullptr)
+        setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(MainWindow, MenuItemsAndToolButtonsRunTheirCommands)

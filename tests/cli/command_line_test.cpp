@@ -82,6 +82,12 @@ TEST(ParseCommandLine, ReadsTheOptions)
         {{"--format", "-i"}, Action::Mistake, {}, "--format needs at least one file"},
         {{"-i", "a.c"}, Action::Mistake, {"a.c"}, "-i works only with --format"},
         {{"--frmat", "a.c"}, Action::Mistake, {}, "unknown option --frmat"},
+        {{"--format", "--indent=tab", "--braces=attach", "a.c"}, Action::Format, {"a.c"}, ""},
+        {{"--format", "--indent=0", "a.c"}, Action::Mistake, {}, "unknown value in --indent=0"},
+        {{"--format", "--braces=gnu", "a.c"}, Action::Mistake, {},
+         "unknown value in --braces=gnu"},
+        {{"--indent=2", "a.c"}, Action::Mistake, {"a.c"},
+         "--indent and --braces work only with --format"},
     };
     for (const ParseCase& parseCase : cases) {
         CommandLine commandLine = ParseCommandLine(parseCase.arguments);
@@ -145,6 +151,17 @@ TEST(RunCommandLine, FormatWritesEachFileToStandardOutput)
     EXPECT_EQ(run.out, tidy + "x;\r\ny;\r\n");
     EXPECT_EQ(run.errors, "");
     EXPECT_EQ(Read(first), messy);
+}
+
+TEST(RunCommandLine, FormatLaysOutWithTheIndentationAndBracesAsked)
+{
+    Folder folder;
+    const std::string file = folder.Write("a.c", "int f()\n{\n    if (a)\n    {\n        b();\n"
+                                                 "    }\n    else\n    {\n        c();\n    }\n}\n");
+    EXPECT_EQ(RunArguments({"--format", "--indent=tab", "--braces=attach", file}).out,
+              "int f() {\n\tif (a) {\n\t\tb();\n\t} else {\n\t\tc();\n\t}\n}\n");
+    EXPECT_EQ(RunArguments({"--format", "--indent=2", file}).out,
+              "int f()\n{\n  if (a)\n  {\n    b();\n  }\n  else\n  {\n    c();\n  }\n}\n");
 }
 
 TEST(RunCommandLine, FormatReadsEachFileInTheEncodingOpenWould)

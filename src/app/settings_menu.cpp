@@ -1,0 +1,42 @@
+// The Settings menu, and what the settings file says of saving.
+
+#include "view/form1.h"
+
+#include "platform/settings.h"
+
+namespace quillet {
+
+namespace {
+
+const char* const KeepLayoutKey = "Save/keepLayout";
+// How saving lays out the blocks when it does not keep the file's layout: the values of
+// quillet --format's --indent and --braces.
+const char* const IndentKey = "Save/indent";
+const char* const BracesKey = "Save/braces";
+
+}  // namespace
+
+void TForm1::SetUpSettingsMenu()
+{
+    // No "&": Alt with a letter types that letter.
+    Settings1.Caption = "Settings";
+    KeepLayout1.Caption = "Keep the layout of unedited code";
+    KeepLayout1.OnClick = [this] { KeepLayout1Click(); };
+    KeepLayout1.AutoCheck = true;
+    Settings1.Add(KeepLayout1);
+
+    document.keepLayout = ReadBoolSetting(KeepLayoutKey, false);
+    KeepLayout1.Checked = document.keepLayout;
+    Layout layout;
+    layout = WithIndent(layout, ReadStringSetting(IndentKey, "4")).value_or(layout);
+    layout = WithBraces(layout, ReadStringSetting(BracesKey, "own-line")).value_or(layout);
+    document.layout = layout;
+}
+
+void TForm1::KeepLayout1Click()
+{
+    document.keepLayout = KeepLayout1.Checked;
+    WriteBoolSetting(KeepLayoutKey, document.keepLayout);
+}
+
+}  // namespace quillet
