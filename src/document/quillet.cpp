@@ -493,7 +493,14 @@ bool Quillet::WriteBlocks(Node& first, Node& last, const char* lineEndText,
                 if (carry != Carry::Literal &&
                     !(number > 1 && !inComment && SplicedIntoToken(*line)))
                     out.append(Blanks, 0, indent);
-                out += line->text;
+                // A block's indentation is the writer's: blanks that typing left in front of
+                // its first statement (a Tab at a line's start, the blank before a comment
+                // typed after a statement) would go out as indentation that reading the file
+                // again, and --format, take away.
+                std::string_view text = line->text;
+                if (number == 1)
+                    text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
+                out += text;
                 out += lineEnd;
             }
             if (lastLine)

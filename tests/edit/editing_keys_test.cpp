@@ -341,5 +341,21 @@ TEST_F(EditingView, TypingAProgramIntoANewDocumentBuildsItsTree)
     EXPECT_EQ(Saved(), program);
 }
 
+// Blanks that typing leaves in front of a block's first statement are not written as
+// indentation: what Save writes reads back, and goes through --format, unchanged.
+TEST_F(EditingView, BlanksTypedBeforeAStatementAreNotSavedAsIndentation)
+{
+    Open("int x;\nint y;\n");
+    Place(1, 6);
+    Keys(" // note");
+    Place(3, 0);
+    Keys("\t");
+    const std::string saved = Saved();
+    EXPECT_EQ(saved, "int x;\n// note\nint y;\n");
+    ASSERT_FALSE(form.document.SaveToFile(path));
+    ASSERT_FALSE(form.OpenFile(path));
+    EXPECT_EQ(Saved(), saved);
+}
+
 }  // namespace
 }  // namespace quillet
