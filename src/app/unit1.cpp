@@ -171,9 +171,10 @@ TForm1::TForm1()
     SetItem(FindNext1, "Find &Next", ShortCut(VK_F3, 0), [this] { FindNext1Click(); });
     SetItem(FindPrevious1, "Find &Previous", ShortCut(VK_F3, ssShift),
             [this] { FindPrevious1Click(); });
+    SetItem(Replace1, "&Replace...", ShortCut('H', ssCtrl), [this] { Replace1Click(); });
     SetItem(N6, "-", 0, {});
     SetItem(GoToLine1, "&Go to Line...", ShortCut('G', ssCtrl), [this] { GoToLine1Click(); });
-    for (TMenuItem* item : {&Find1, &FindNext1, &FindPrevious1, &N6, &GoToLine1})
+    for (TMenuItem* item : {&Find1, &FindNext1, &FindPrevious1, &Replace1, &N6, &GoToLine1})
         Search1.Add(*item);
     // The keys of the folds are those of the most common editor: Ctrl+Shift+[ and ], and
     // two-key shortcuts after Ctrl+K. None of them types a character.
@@ -262,6 +263,8 @@ TForm1::TForm1()
     // Laid over the tool bar, so it comes after it.
     FindBar1.OnFindNext = [this] { FindNext1Click(); };
     FindBar1.OnFindPrevious = [this] { FindPrevious1Click(); };
+    FindBar1.OnReplace = [this] { ReplaceNext(); };
+    FindBar1.OnReplaceAll = [this] { ReplaceAll1Click(); };
     PlaceFindBar();
     FindBar1.SetParent(this);
 

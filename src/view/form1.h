@@ -39,7 +39,7 @@ public:
     TMainMenu MainMenu1;
     TMenuItem File3, New2, Open3, Close2, N5, Save2, SaveAs2, N4, Exit3;
     TMenuItem Edit1, Undo1, Redo1, N8, Cut1, Copy1, Paste1, Delete1;
-    TMenuItem Search1, Find1, FindNext1, FindPrevious1, N6, GoToLine1;
+    TMenuItem Search1, Find1, FindNext1, FindPrevious1, Replace1, N6, GoToLine1;
     TMenuItem View1, ExpandBlock1, CollapseBlock1, ExpandSubtree1, N7, ExpandAll1, CollapseAll1;
     TMenuItem Help1, About1;
     // The tool bar: New, Open and Save, with pictures 6, 7 and 8 of ImageList1.
@@ -152,6 +152,19 @@ public:
     // Puts the cursor at the start of the text of source line `number` (within 1 to the
     // last line), opening the blocks around it.
     void GoToLine(int number);
+
+    // Replacing (edit/replace_commands.cpp). Replace1Click opens the find bar with its
+    // Replace field. ReplaceNext replaces the match shown at the cursor and shows the next;
+    // ReplaceAll1Click replaces every match of the document as one step of the history and
+    // says how many in the status bar. Replaced text is re-analysed as typed text is.
+    void Replace1Click();
+    void ReplaceNext();
+    void ReplaceAll1Click();
+    // Replaces every match of `pattern` (document bytes) in the order the source is written,
+    // collapsed blocks included, and re-analyses each changed block; returns how many. The
+    // caller records the step and keeps the window's positions.
+    int ReplaceAll(const std::string& pattern, const std::string& replacement,
+                   const SearchOptions& options);
 
     // The View menu and the folds (view/folds.cpp).
     void ExpandBlock1Click();
@@ -270,6 +283,9 @@ public:
 private:
     class EditScope;
     class StepScope;
+    // The find bar's texts in the document's encoding; false, with a status message, when
+    // there is nothing to replace or the document cannot hold the replacement.
+    bool ReplaceTexts(std::string& pattern, std::string& replacement);
     // Typing: `bytes` are the typed character in the document's encoding, which takes
     // `width` cells.
     void TypeCharacter(const std::string& bytes, int width);
