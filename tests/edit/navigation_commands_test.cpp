@@ -402,7 +402,7 @@ const GoToCase goToCases[] = {
     {"TheBraceOfABareBlock", "15", "", 15, ""},
     {"BelowABareBlock", "16", "int inner = count;", 16, ""},
     {"TheSecondLineOfABlock", "19", "   COUNT twice */", 19, ""},
-    {"PastTheEndIsTheLastLine", "999999999999", "", 23, ""},
+    {"PastTheEndIsTheLastWrittenLine", "999999999999", "int Counter;", 22, ""},
     {"ZeroIsTheFirstLine", "0", "#include <stdio.h>", 1, ""},
     {"BlanksAround", "  20 ", "return count;", 20, ""},
     {"NotANumber", "twenty", "int count = 0;", 4, "Not a line number: twenty"},
@@ -423,7 +423,7 @@ TEST_P(GoToLine, PutsTheCursorAtTheLinesText)
     dialogs.asked.clear();
     form.GoToLine1Click();
     ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0], "InputQuery Go to Line: Line number (1 to 23): [4]");
+    EXPECT_EQ(dialogs.asked[0], "InputQuery Go to Line: Line number (1 to 22): [4]");
     ExpectShown();
     EXPECT_EQ(CursorText(), c.lineText);
     EXPECT_EQ(Number(), c.number);
