@@ -163,7 +163,11 @@ TForm1::TForm1()
     // The Delete key edits the text; the command has no key of its own.
     SetItem(Delete1, "Delete", 0, [this] { Delete1Click(); });
     Paste1.Enabled = false;
-    for (TMenuItem* item : {&Cut1, &Copy1, &Paste1, &Delete1})
+    SetItem(N9, "-", 0, {});
+    constexpr std::uint16_t slash = 191;
+    SetItem(ToggleComment1, "Toggle &Comment", ShortCut(slash, ssCtrl),
+            [this] { ToggleComment1Click(); });
+    for (TMenuItem* item : {&Cut1, &Copy1, &Paste1, &Delete1, &N9, &ToggleComment1})
         Edit1.Add(*item);
     // The Search and View menus have no "&": Alt with a letter types that letter.
     SetItem(Search1, "Search", 0, {});

@@ -38,7 +38,7 @@ public:
     // The menu.
     TMainMenu MainMenu1;
     TMenuItem File3, New2, Open3, Close2, N5, Save2, SaveAs2, N4, Exit3;
-    TMenuItem Edit1, Undo1, Redo1, N8, Cut1, Copy1, Paste1, Delete1;
+    TMenuItem Edit1, Undo1, Redo1, N8, Cut1, Copy1, Paste1, Delete1, N9, ToggleComment1;
     TMenuItem Search1, Find1, FindNext1, FindPrevious1, Replace1, N6, GoToLine1;
     TMenuItem View1, ExpandBlock1, CollapseBlock1, ExpandSubtree1, N7, ExpandAll1, CollapseAll1;
     TMenuItem Help1, About1;
@@ -153,7 +153,7 @@ public:
     // last line), opening the blocks around it.
     void GoToLine(int number);
 
-    // Replacing (edit/replace_commands.cpp). Replace1Click opens the find bar with its
+    // Replacing and Toggle comment (edit/text_commands.cpp). Replace1Click opens the find bar with its
     // Replace field. ReplaceNext replaces the match shown at the cursor and shows the next;
     // ReplaceAll1Click replaces every match of the document as one step of the history and
     // says how many in the status bar. Replaced text is re-analysed as typed text is.
@@ -165,6 +165,10 @@ public:
     // caller records the step and keeps the window's positions.
     int ReplaceAll(const std::string& pattern, const std::string& replacement,
                    const SearchOptions& options);
+    // Edit > Toggle comment: every line of the selected blocks (or the cursor's block), their
+    // bodies included, gets "// " after its indentation, or loses it when all have it; blank
+    // lines stay as they are. One step of the history.
+    void ToggleComment1Click();
 
     // The View menu and the folds (view/folds.cpp).
     void ExpandBlock1Click();

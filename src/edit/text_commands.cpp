@@ -1,5 +1,6 @@
-// Search > Replace: the shown match, or every match of the document, replaced by the text of
-// the find bar's Replace field and re-analysed as typed text is.
+// Commands that change the text of many lines at once, each changed block re-analysed as
+// typed text is: Search > Replace (the shown match, or every match of the document, replaced
+// by the text of the find bar's Replace field) and Edit > Toggle comment.
 
 #include "view/form1.h"
 
@@ -7,6 +8,7 @@
 #include "edit/step_scope.h"
 #include "model/analyse.h"
 #include "model/encoding.h"
+#include "model/line_comments.h"
 #include "model/reanalyse.h"
 
 namespace quillet {
@@ -81,23 +83,35 @@ void TForm1::ReplaceNext()
     FindText(FindBar1.Text(), options, true);
 }
 
-int TForm1::ReplaceAll(const std::string& pattern, const std::string& replacement,
-                       const SearchOptions& options)
+namespace {
+
+// Re-analyses the block of a line whose text a command changed, as typing at the line's end
+// would. The re-analysis moves a cursor of its own: the window's stays where it is, kept on a
+// row by the edit scope. Standing after the line's last character, that cursor follows the
+// line's end into whichever block the re-analysis puts it, and `pos` becomes that place, so
+// that a walk over the lines goes on after it and never meets the changed text again.
+void ReanalyseChangedLine(LinePos& pos)
 {
-    const Encoding encoding = document.encoding;
-    int total = 0;
-    // The re-analysis moves a cursor of its own: the window's stays where it is, kept on a
-    // row by the edit scope. Standing after the last character of the replaced line, it
-    // follows that line's end into whichever block the re-analysis puts it, and the walk
-    // goes on after it, so that no text is searched twice.
-    Node* node = nullptr;
-    StringOfNode* line = nullptr;
-    int column = 0;
+    Node* node = pos.node;
+    StringOfNode* line = pos.line;
+    int column = TextColumn(*node) + Cells(textEncoding, line->text);
     const int noScroll = 0;
     int row = 0;
     const LinePos noTop;
     const int noTopRow = 0;
     ViewCursor view{node, line, column, noScroll, row, noTop, noTopRow};
+    levelFloor = TypingFloor(*node);
+    Reanalyse(view, *node);
+    pos = {node, line};
+}
+
+}  // namespace
+
+int TForm1::ReplaceAll(const std::string& pattern, const std::string& replacement,
+                       const SearchOptions& options)
+{
+    const Encoding encoding = document.encoding;
+    int total = 0;
     for (LinePos pos = NextSourceLine({&document.root, document.root.strings.first});
          !pos.IsNull(); pos = NextSourceLine(pos)) {
         if (!FindInText(encoding, pos.line->text, 0, pattern, options).Found())
@@ -107,12 +121,7 @@ int TForm1::ReplaceAll(const std::string& pattern, const std::string& replacemen
             ReplaceInText(encoding, pos.line->text, pattern, replacement, options, count);
         TrimRight(pos.line->text);
         total += count;
-        node = pos.node;
-        line = pos.line;
-        column = TextColumn(*node) + Cells(encoding, line->text);
-        levelFloor = TypingFloor(*node);
-        Reanalyse(view, *node);
-        pos = {node, line};
+        ReanalyseChangedLine(pos);
     }
     return total;
 }
@@ -142,6 +151,54 @@ void TForm1::ReplaceAll1Click()
     }
     ShowCursorAfterCommand();
     ShowStatusMessage("Replaced " + std::to_string(total));
+}
+
+void TForm1::ToggleComment1Click()
+{
+    if (viewReady == 0)
+        return;
+    Node* first = nullptr;
+    Node* last = nullptr;
+    int count = 0;
+    CommandBlocks(first, last, count);
+    // The blocks' lines in written order, their bodies' included: from the first block's
+    // first line to the last line of the last block's last descendant.
+    Node* end = last;
+    while (end->count > 0)
+        end = end->lastSub;
+    const LinePos start{first, first->strings.first};
+    const LinePos stop{end, end->strings.last};
+    int lines = 0;
+    bool commented = true;
+    bool anyText = false;
+    for (LinePos pos = start;; pos = NextSourceLine(pos)) {
+        ++lines;
+        if (!IsBlankLine(pos.line->text)) {
+            anyText = true;
+            commented = commented && IsCommentedLine(pos.line->text);
+        }
+        if (pos == stop)
+            break;
+    }
+    if (!anyText)
+        return;
+    selectionAnchor = nullptr;
+    {
+        StepScope step(*this, EditKind::Other);
+        modified = 1;
+        EditScope scope(*this);
+        textEncoding = document.encoding;
+        LinePos pos = start;
+        for (int done = 0; done < lines && !pos.IsNull(); ++done, pos = NextSourceLine(pos)) {
+            if (IsBlankLine(pos.line->text))
+                continue;
+            pos.line->text = commented ? UncommentedLine(pos.line->text)
+                                       : CommentedLine(pos.line->text);
+            ReanalyseChangedLine(pos);
+        }
+        scope.Settle();
+    }
+    ShowCursorAfterCommand();
 }
 
 }  // namespace quillet
