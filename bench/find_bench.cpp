@@ -225,11 +225,12 @@ int main(int argc, char** argv)
     // Text needs Qt's font database, and the window its widgets; no window is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Opening files reads the remembered folds: never the user's own.
+    // Opening files reads the remembered folds and notes the recent files: never the user's own.
     std::string state = (std::filesystem::temp_directory_path() / "quillet-bench-XXXXXX").string();
     if (mkdtemp(state.data()) == nullptr)
         return 1;
     setenv("XDG_STATE_HOME", state.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", state.c_str(), 1);
     QApplication application(argc, argv);
     benchmark::RegisterBenchmark("BM_FindToTheEnd", BM_FindToTheEnd, nullptr)
         ->Arg(0)

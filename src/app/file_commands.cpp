@@ -47,6 +47,7 @@ bool TForm1::SaveDocument()
         modified = 0;
         history.MarkSaved();
         documentFile = IdentifyFile(fileName);
+        NoteRecentFile(fileName);
     }
     return failed;
 }
@@ -121,6 +122,7 @@ bool TForm1::OpenFile(const std::string& path)
     selectionAnchor = nullptr;
     history.Clear();
     documentFile = IdentifyFile(fileName);
+    NoteRecentFile(fileName);
     DropFoundMatch();
     ResetView();
     RecallFolds();

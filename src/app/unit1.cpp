@@ -145,7 +145,11 @@ TForm1::TForm1()
     SetItem(SaveAs2, "Save &As...", 0, [this] { SaveAs2Click(); });
     SetItem(N4, "-", 0, {});
     SetItem(Exit3, "E&xit", 0, [this] { Exit3Click(); });
-    for (TMenuItem* item : {&New2, &Open3, &Close2, &N5, &Save2, &SaveAs2, &N4, &Exit3})
+    SetItem(OpenRecent1, "Open &Recent", 0, {});
+    OpenRecent1.OnPopup = [this] { FillRecentMenu(); };
+    FillRecentMenu();
+    for (TMenuItem* item :
+         {&New2, &Open3, &OpenRecent1, &Close2, &N5, &Save2, &SaveAs2, &N4, &Exit3})
         File3.Add(*item);
     SetItem(Edit1, "Edit", 0, {});
     SetItem(Undo1, "&Undo", ShortCut('Z', ssCtrl), [this] { Undo1Click(); });

@@ -18,6 +18,8 @@ public:
     TShortCut SecondShortCut = 0;  // with ShortCut, a shortcut of two keys in a row; else 0
     bool Enabled = true;
     std::function<void()> OnClick;
+    // When set, the item is a sub-menu whose items this fills in each time before it opens.
+    std::function<void()> OnPopup;
     // For the platform: shows the item's new look once it changed.
     std::function<void()> Changed;
 
@@ -32,7 +34,9 @@ public:
     }
 
     void Add(TMenuItem& item) { items.push_back(&item); }
+    void Clear() { items.clear(); }
     const std::vector<TMenuItem*>& Items() const { return items; }
+    bool IsSubMenu() const { return !items.empty() || OnPopup != nullptr; }
     bool IsSeparator() const { return Caption == "-"; }
 
     // What choosing the item does: nothing when it is disabled or has no handler.

@@ -38,6 +38,8 @@ public:
     // The menu.
     TMainMenu MainMenu1;
     TMenuItem File3, New2, Open3, Close2, N5, Save2, SaveAs2, N4, Exit3;
+    TMenuItem OpenRecent1, NoRecentFiles1;      // File > Open Recent, filled as it opens
+    std::array<TMenuItem, 10> RecentFiles1;    // its items, the latest file first
     TMenuItem Edit1, Undo1, Redo1, N8, Cut1, Copy1, Paste1, Delete1, N9, ToggleComment1;
     TMenuItem Search1, Find1, FindNext1, FindPrevious1, Replace1, N6, GoToLine1;
     TMenuItem View1, ExpandBlock1, CollapseBlock1, ExpandSubtree1, N7, ExpandAll1, CollapseAll1;
@@ -140,6 +142,13 @@ public:
     void ToolButton1Click();
     void ToolButton2Click();
     void FormCloseQuery(bool& canClose) override;
+
+    // File > Open Recent (app/recent_menu.cpp). A file opened or saved goes first in the list
+    // of the settings file; the menu shows the list as it stands when it opens; a file chosen
+    // there that no longer exists leaves the list, and the status bar says so.
+    void NoteRecentFile(const std::string& path);
+    void FillRecentMenu();
+    void OpenRecentFile(const std::string& path);
 
     // The Search menu (edit/navigation.cpp).
     void Find1Click();
