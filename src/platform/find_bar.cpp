@@ -116,6 +116,14 @@ protected:
             RunHandler([this, back] { back ? control.FindPrevious() : control.FindNext(); });
             return true;
         }
+        // The client area keeps Tab for typing: between the two fields it is the bar's.
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            control.Replacing() && (watched == field || watched == replaceField)) {
+            QLineEdit* next = watched == field ? replaceField : field;
+            next->setFocus(Qt::TabFocusReason);
+            next->selectAll();
+            return true;
+        }
         if (key->key() == Qt::Key_Escape) {
             RunHandler([this] { control.Close(); });
             return true;
