@@ -68,6 +68,7 @@ if window=$(find_window found.c) && give_focus "$window"; then
     xdotool type --delay 20 "hidden_name"
     xdotool key Return
     wait_until highlighted || true
+    cp shot.png first.png 2>/dev/null || true
     # Back to the tree, F3 finds the next match, on the return line, and Shift+F3 the first
     # one again; what is typed goes in front of each.
     xdotool key Escape F3
@@ -82,22 +83,29 @@ if window=$(find_window found.c) && give_focus "$window"; then
         wait_until has_focus "$window" || give_focus "$window" || true
     fi
     xdotool type "C"
-    # The Cyrillic word, in capitals; the bar keeps "Match case" off.
+    # The Cyrillic word, in capitals; the bar keeps "Match case" off. xdotool types a
+    # character beyond the keyboard's map by changing the map for it, which a busy editor
+    # may read too late: the word is typed again (over itself) until its match shows.
     xdotool key ctrl+f
-    xdotool type --delay 20 "ПРИВЕТ"
-    xdotool key Return Escape
+    for attempt in 1 2 3 4 5; do
+        xdotool key ctrl+a
+        xdotool type --delay 100 "ПРИВЕТ"
+        xdotool key Return
+        QUILLET_E2E_PATIENCE=5 wait_until highlighted && break
+    done
+    xdotool key Escape
     xdotool type "D"
     xdotool key ctrl+s
     wait_until file_holds found.c "// Jürgen: DПривет, 中文" || true
 fi
 
-if [ ! -s shot.png ]; then
+if [ ! -s first.png ]; then
     echo "FAILED: no window named found.c appeared"
     cat editor.log
     exit 1
 fi
 if [ -n "${QUILLET_E2E_SHOT:-}" ]; then
-    cp shot.png "$QUILLET_E2E_SHOT"
+    cp first.png "$QUILLET_E2E_SHOT"
 fi
 
 failures=0
@@ -111,7 +119,7 @@ check() {  # what, expected, actual
 }
 
 # The highlight's light yellow is on the screen: the match's row is shown.
-yellow=$(convert shot.png -fill black +opaque "#FFFF80" -fill white -opaque "#FFFF80" \
+yellow=$(convert first.png -fill black +opaque "#FFFF80" -fill white -opaque "#FFFF80" \
     -format "%[fx:round(mean*w*h)]" info:)
 if [ "$yellow" -gt 100 ]; then
     echo "ok: the match is highlighted ($yellow pixels)"
