@@ -11,6 +11,8 @@
 #include "model/line_comments.h"
 #include "model/reanalyse.h"
 
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
@@ -72,7 +74,8 @@ void TForm1::ReplaceNext()
         curLine->text = text;
         TrimRight(curLine->text);
         // The next search starts after the replacement, so that it is not found again.
-        cursorCol = TextColumn(*curNode) + CellOfByte(encoding, curLine->text, end) - scrollCol;
+        const std::size_t after = std::min(end, curLine->text.size());
+        cursorCol = TextColumn(*curNode) + CellOfByte(encoding, curLine->text, after) - scrollCol;
         if (cursorCol > colCapacity) {
             scrollCol += cursorCol - colCapacity;
             cursorCol = colCapacity;
