@@ -1,6 +1,7 @@
 // Finding and folding in a 250,000-line file, with the blocks opened and the window redrawn:
 // Find from the start to a text on the last line and Go to line to the last line should take
-// under 100 ms, Expand All under 200 ms. The file is opened as File > Open opens it, every
+// under 100 ms, Expand All under 200 ms, Replace All of over 10,000 matches well under a
+// second. The file is opened as File > Open opens it, every
 // body collapsed, its whole content inside one namespace block.
 //
 // QUILLET_BENCH_FILE=path measures a file of one's own as well (its last line's text is
@@ -190,6 +191,31 @@ void BM_CollapseAll(benchmark::State& state, LargeFile* own)
     }
 }
 
+// Replace All of "total--;" (once in every function, some 14,700 times, all inside collapsed
+// bodies) by "total -= 1;", with the re-analysis of every changed block, the history's step
+// and the redraw; Undo puts the file back between runs.
+void BM_ReplaceAll(benchmark::State& state)
+{
+    LargeFile& file = Generated();
+    file.form.FindBar1.SetText("total--;");
+    file.form.FindBar1.SetReplaceText("total -= 1;");
+    file.form.FindBar1.SetMatchCase(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        file.Fold();
+        state.ResumeTiming();
+        file.form.ReplaceAll1Click();
+        state.PauseTiming();
+        if (file.form.statusMessage.rfind("Replaced ", 0) != 0) {
+            state.SkipWithError(file.form.statusMessage.c_str());
+            return;
+        }
+        state.counters["replaced"] = std::stod(file.form.statusMessage.substr(9));
+        file.form.Undo1Click();
+        state.ResumeTiming();
+    }
+}
+
 }  // namespace
 }  // namespace quillet
 
@@ -199,11 +225,12 @@ int main(int argc, char** argv)
     // Text needs Qt's font database, and the window its widgets; no window is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Opening files reads the remembered folds: never the user's own.
+    // Opening files reads the remembered folds and notes the recent files: never the user's own.
     std::string state = (std::filesystem::temp_directory_path() / "quillet-bench-XXXXXX").string();
     if (mkdtemp(state.data()) == nullptr)
         return 1;
     setenv("XDG_STATE_HOME", state.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", state.c_str(), 1);
     QApplication application(argc, argv);
     benchmark::RegisterBenchmark("BM_FindToTheEnd", BM_FindToTheEnd, nullptr)
         ->Arg(0)
@@ -217,6 +244,7 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_CollapseAll", BM_CollapseAll, nullptr)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_ReplaceAll", BM_ReplaceAll)->Unit(benchmark::kMillisecond);
     static std::unique_ptr<LargeFile> own;
     if (const char* path = std::getenv("QUILLET_BENCH_FILE")) {
         own = std::make_unique<LargeFile>(path);

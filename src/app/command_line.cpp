@@ -4,6 +4,8 @@
 #include "document/quillet.h"
 #include "model/scanner.h"
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -63,9 +65,20 @@ int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream&
     for (const std::string& fileName : commandLine.files) {
         Quillet document;
         document.layout = commandLine.layout;
-        document.showMessage = [&errors](const std::string& message) {
-            errors << message << '\n';
+        // Said as other tools say it: the program, the file and the reason.
+        document.showMessage = [&errors, &fileName](const std::string& message) {
+            const int error = errno;
+            const std::string_view cannotOpen = "Can't open file: ";
+            const std::string_view cannotWrite = "Can't write file: ";
+            if (message.starts_with(cannotOpen))
+                errors << "quillet: " << fileName << ": "
+                       << (error != 0 ? std::strerror(error) : "cannot be opened") << '\n';
+            else if (message.starts_with(cannotWrite))
+                errors << "quillet: " << message.substr(cannotWrite.size()) << '\n';
+            else
+                errors << "quillet: " << message << '\n';
         };
+        errno = 0;
         if (Load(document, fileName)) {
             status = 1;
             continue;
@@ -92,6 +105,7 @@ int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream&
         // A file already in its layout is left alone, so that its time stamp stays.
         if (outcome.sameBytes)
             continue;
+        errno = 0;
         if (document.SaveToFile(fileName))
             status = 1;
     }
@@ -107,23 +121,25 @@ int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream&
 
 std::string UsageText()
 {
-    return "Usage: quillet [FILE]\n"
-           "       quillet --format [-i] [--indent=N|tab] [--braces=own-line|attach] FILE...\n"
+    return "Usage: quillet [FILE...]\n"
+           "       quillet --format [-i] [--indent=N|tab] [--braces=own-line|attach] [--] FILE...\n"
            "\n"
            "Quillet edits C and C++ source files as a tree of blocks.\n"
            "\n"
-           "  quillet FILE             open FILE in the editor window; of several files,\n"
-           "                           the first is opened (one file at a time)\n"
+           "  quillet FILE...          open each FILE in an editor window of its own\n"
            "  --format FILE...         write each FILE in Quillet's layout (braces on lines\n"
            "                           of their own, four blanks per level) to standard\n"
            "                           output, exactly as the editor would save it\n"
-           "  --format -i FILE...      rewrite each FILE in that layout in place; a file is\n"
-           "                           replaced only once its new text is complete\n"
+           "  --format -i FILE...      rewrite each FILE in that layout in place (-i and\n"
+           "                           --in-place are one option); a file is replaced\n"
+           "                           only once its new text is complete\n"
            "  --indent=N|tab           with --format: indent each level by N blanks (1 to\n"
            "                           16; 4 by default) or by a tab\n"
            "  --braces=own-line|attach with --format: put a body's \"{\" on a line of its\n"
            "                           own (the default) or at the end of the header line,\n"
            "                           with \"} else {\" and \"} while (x);\" on one line\n"
+           "  --                       every argument after it is a file, even one that\n"
+           "                           begins with \"-\"\n"
            "  -h, --help               show this help\n"
            "  --version                show the program's name and version\n"
            "\n"
@@ -131,8 +147,8 @@ std::string UsageText()
            "them) is not written: the line is reported on standard error.\n"
            "\n"
            "Exit status: 0 when all went well, 1 when a file could not be read or written\n"
-           "or would change its code (the other files are still done), 2 for wrong\n"
-           "arguments.\n";
+           "or the layout would change its code (the other files are still done), 2 for\n"
+           "wrong arguments.\n";
 }
 
 std::string VersionText()
@@ -140,16 +156,16 @@ std::string VersionText()
     return std::string("quillet ") + QUILLET_VERSION + "\n";
 }
 
-std::string UnopenedFilesNotice(const CommandLine& commandLine)
+std::string UnopenedFilesNotice(const std::vector<std::string>& unopened)
 {
-    if (commandLine.action != CommandLine::Action::OpenWindow || commandLine.files.size() < 2)
+    if (unopened.empty())
         return "";
-    const size_t others = commandLine.files.size() - 1;
-    // The count instead of the names: a file manager may hand over hundreds of them.
-    // It does not claim that the first file was opened: it may be unreadable.
-    return "Only one file is opened at a time, the first one given: " + commandLine.files[0] +
-           (others == 1 ? std::string(". The other file was not opened.")
-                        : ". The other " + std::to_string(others) + " files were not opened.");
+    // The count beyond the first name: a file manager may hand over hundreds of files.
+    if (unopened.size() == 1)
+        return "No window could be started for " + unopened[0] + ": it was not opened.";
+    return "No window could be started for " + unopened[0] + " and " +
+           std::to_string(unopened.size() - 1) +
+           (unopened.size() == 2 ? " other file" : " other files") + ": they were not opened.";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)

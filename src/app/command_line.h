@@ -19,7 +19,7 @@ struct CommandLine {
         Mistake,        // the arguments make no sense; `mistake` says why
     };
     Action action = Action::OpenWindow;
-    std::vector<std::string> files;  // the file arguments, in order; the window opens the first
+    std::vector<std::string> files;  // the file arguments, in order; a window for each
     std::string mistake;             // what is wrong with the arguments
     Layout layout;                   // --indent and --braces: how --format lays out blocks
 };
@@ -38,9 +38,9 @@ std::string UsageText();
 // The text of --version: the program's name and version.
 std::string VersionText();
 
-// What the window tells the user at its start about the files it did not open: a file
-// manager may hand several files to the editor, which opens only the first. Empty when there
-// is nothing to tell.
-std::string UnopenedFilesNotice(const CommandLine& commandLine);
+// Each file given to the window beyond the first opens in a window of its own, in a process of
+// its own. What the first window tells the user at its start about `unopened`, the files
+// whose process could not be started; empty when there are none.
+std::string UnopenedFilesNotice(const std::vector<std::string>& unopened);
 
 }  // namespace quillet

@@ -7,8 +7,12 @@
 #include "platform/icon.h"
 #include "view/form1.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 // The build passes the name that the installed desktop entry and icon carry.
 #ifndef QUILLET_APP_ID
@@ -20,6 +24,49 @@ namespace quillet {
 const char* ApplicationId()
 {
     return QUILLET_APP_ID;
+}
+
+namespace {
+
+// Starts `quillet -- file` in a process that this one never has to wait for: a child starts
+// it and ends at once, so that no finished process is left for this one to reap. The "--"
+// keeps a name that begins with "-" a file.
+bool StartWindowProcess(const std::string& file)
+{
+    const char* const program = "/proc/self/exe";
+    std::string name = "quillet";
+    std::string optionsEnd = "--";
+    std::string path = file;
+    char* const arguments[] = {name.data(), optionsEnd.data(), path.data(), nullptr};
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        const pid_t window = fork();
+        if (window == 0) {
+            execv(program, arguments);
+            _exit(127);
+        }
+        _exit(window < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> StartOtherWindows(const std::vector<std::string>& files)
+{
+    std::vector<std::string> unopened;
+    for (std::size_t i = 1; i < files.size(); ++i) {
+        if (!StartWindowProcess(files[i]))
+            unopened.push_back(files[i]);
+    }
+    return unopened;
 }
 
 void ShowFatalAndAbort(const std::string& message)

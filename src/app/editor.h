@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quillet {
 
@@ -9,6 +10,11 @@ namespace quillet {
 // in a message box once the window is on the screen. Returns the program's exit code.
 int RunEditor(int& argc, char** argv, const std::string& fileName,
               const std::string& notice = "");
+
+// Starts a process of this program for each of `files` but the first, each with its file in
+// a window of its own, and returns the files whose process could not be started. To be
+// called before the application starts threads: it forks.
+std::vector<std::string> StartOtherWindows(const std::vector<std::string>& files);
 
 // The name under which the desktop knows the program: its desktop entry, its icon and its
 // AppStream metadata carry it.

@@ -50,6 +50,7 @@ bool TForm1::SaveDocument()
         modified = 0;
         history.MarkSaved();
         documentFile = IdentifyFile(fileName);
+        NoteRecentFile(fileName);
     }
     return failed;
 }
@@ -124,6 +125,7 @@ bool TForm1::OpenFile(const std::string& path)
     selectionAnchor = nullptr;
     history.Clear();
     documentFile = IdentifyFile(fileName);
+    NoteRecentFile(fileName);
     DropFoundMatch();
     ResetView();
     RecallFolds();

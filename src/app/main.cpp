@@ -22,8 +22,8 @@ int main(int argc, char** argv)
         return 1;
 #else
         const std::string fileName = commandLine.files.empty() ? "" : commandLine.files[0];
-        return quillet::RunEditor(argc, argv, fileName,
-                                  quillet::UnopenedFilesNotice(commandLine));
+        const std::vector<std::string> unopened = quillet::StartOtherWindows(commandLine.files);
+        return quillet::RunEditor(argc, argv, fileName, quillet::UnopenedFilesNotice(unopened));
 #endif
     }
     return quillet::RunCommandLine(commandLine, std::cout, std::cerr);

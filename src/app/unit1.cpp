@@ -145,7 +145,11 @@ TForm1::TForm1()
     SetItem(SaveAs2, "Save &As...", 0, [this] { SaveAs2Click(); });
     SetItem(N4, "-", 0, {});
     SetItem(Exit3, "E&xit", 0, [this] { Exit3Click(); });
-    for (TMenuItem* item : {&New2, &Open3, &Close2, &N5, &Save2, &SaveAs2, &N4, &Exit3})
+    SetItem(OpenRecent1, "Open &Recent", 0, {});
+    OpenRecent1.OnPopup = [this] { FillRecentMenu(); };
+    FillRecentMenu();
+    for (TMenuItem* item :
+         {&New2, &Open3, &OpenRecent1, &Close2, &N5, &Save2, &SaveAs2, &N4, &Exit3})
         File3.Add(*item);
     SetItem(Edit1, "Edit", 0, {});
     SetItem(Undo1, "&Undo", ShortCut('Z', ssCtrl), [this] { Undo1Click(); });
@@ -163,7 +167,11 @@ TForm1::TForm1()
     // The Delete key edits the text; the command has no key of its own.
     SetItem(Delete1, "Delete", 0, [this] { Delete1Click(); });
     Paste1.Enabled = false;
-    for (TMenuItem* item : {&Cut1, &Copy1, &Paste1, &Delete1})
+    SetItem(N9, "-", 0, {});
+    constexpr std::uint16_t slash = 191;
+    SetItem(ToggleComment1, "Toggle &Comment", ShortCut(slash, ssCtrl),
+            [this] { ToggleComment1Click(); });
+    for (TMenuItem* item : {&Cut1, &Copy1, &Paste1, &Delete1, &N9, &ToggleComment1})
         Edit1.Add(*item);
     // The Search and View menus have no "&": Alt with a letter types that letter.
     SetItem(Search1, "Search", 0, {});
@@ -171,9 +179,10 @@ TForm1::TForm1()
     SetItem(FindNext1, "Find &Next", ShortCut(VK_F3, 0), [this] { FindNext1Click(); });
     SetItem(FindPrevious1, "Find &Previous", ShortCut(VK_F3, ssShift),
             [this] { FindPrevious1Click(); });
+    SetItem(Replace1, "&Replace...", ShortCut('H', ssCtrl), [this] { Replace1Click(); });
     SetItem(N6, "-", 0, {});
     SetItem(GoToLine1, "&Go to Line...", ShortCut('G', ssCtrl), [this] { GoToLine1Click(); });
-    for (TMenuItem* item : {&Find1, &FindNext1, &FindPrevious1, &N6, &GoToLine1})
+    for (TMenuItem* item : {&Find1, &FindNext1, &FindPrevious1, &Replace1, &N6, &GoToLine1})
         Search1.Add(*item);
     // The keys of the folds are those of the most common editor: Ctrl+Shift+[ and ], and
     // two-key shortcuts after Ctrl+K. None of them types a character.
@@ -264,6 +273,8 @@ TForm1::TForm1()
     // Laid over the tool bar, so it comes after it.
     FindBar1.OnFindNext = [this] { FindNext1Click(); };
     FindBar1.OnFindPrevious = [this] { FindPrevious1Click(); };
+    FindBar1.OnReplace = [this] { ReplaceNext(); };
+    FindBar1.OnReplaceAll = [this] { ReplaceAll1Click(); };
     PlaceFindBar();
     FindBar1.SetParent(this);
 

@@ -161,6 +161,12 @@ bool TreeWriter::Head(const Node& node, std::string& out, const std::function<bo
             if (written)
                 out += lineEnd;
             std::string_view text = line->text;
+            // A block's indentation is the writer's: blanks that typing left in front of its
+            // first statement (a Tab at a line's start, the blank before a comment typed after
+            // a statement) would go out as indentation that reading the file again, and
+            // --format, take away.
+            if (number == 1)
+                text.remove_prefix(std::min(text.size(), text.find_first_not_of(" \t")));
             if (cuddled) {
                 out += ' ';
                 cuddled = false;

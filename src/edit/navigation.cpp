@@ -30,6 +30,20 @@ bool ParseLineNumber(std::string text, int& number)
     return true;
 }
 
+// The number of the last line that saving writes: the empty line that stands for the file's
+// final line end is none, so that Go to line never offers a row beyond the saved file.
+int LastWrittenLine(Node& root)
+{
+    const int count = SourceLineCount(root);
+    const Node* last = root.lastSub;
+    if (count <= 1 || last == nullptr || last->state != StateLeaf)
+        return std::max(count, 1);
+    const StringOfNode* line = last->strings.last;
+    const bool continued = line->prev != line && !line->prev->text.empty() &&
+                           line->prev->text.back() == '\\';
+    return line->text.empty() && !continued ? count - 1 : count;
+}
+
 }  // namespace
 
 void TForm1::Find1Click()
@@ -106,7 +120,7 @@ void TForm1::GoToLine1Click()
         return;
     EndFoundMatch();
     const int last = document.KeepsLayout() ? document.KeptLineCount()
-                                            : SourceLineCount(document.root);
+                                            : LastWrittenLine(document.root);
     std::string value = std::to_string(SourceLineNumber({curNode, curLine}));
     if (!InputQuery("Go to Line", "Line number (1 to " + std::to_string(last) + "):", value))
         return;
@@ -128,7 +142,8 @@ void TForm1::GoToLine(int number)
         const auto [node, line] = document.KeptLineAt(number);
         pos = {node, line};
     } else {
-        pos = SourceLineAt(document.root, number);
+        pos = SourceLineAt(document.root,
+                           std::min(number, LastWrittenLine(document.root)));
     }
     if (pos.IsNull())
         return;

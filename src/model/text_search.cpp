@@ -225,6 +225,23 @@ TextMatch FindLastInText(Encoding encoding, std::string_view text, std::size_t b
     return {};
 }
 
+std::string ReplaceInText(Encoding encoding, std::string_view text, std::string_view pattern,
+                          std::string_view replacement, const SearchOptions& options, int& count)
+{
+    count = 0;
+    std::string result;
+    std::size_t copied = 0;
+    for (TextMatch match = FindInText(encoding, text, 0, pattern, options); match.Found();
+         match = FindInText(encoding, text, match.at + match.length, pattern, options)) {
+        result.append(text.substr(copied, match.at - copied));
+        result.append(replacement);
+        copied = match.at + match.length;
+        ++count;
+    }
+    result.append(text.substr(copied));
+    return result;
+}
+
 SearchHit SearchDocument(Encoding encoding, Node& root, LinePos from, std::size_t at,
                          std::string_view pattern, const SearchOptions& options, bool forward)
 {

@@ -4,6 +4,7 @@
 #include "model/rows.h"
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace quillet {
@@ -48,6 +49,14 @@ TextMatch FindInText(Encoding encoding, std::string_view text, std::size_t from,
 // The last match that starts before the byte `before`.
 TextMatch FindLastInText(Encoding encoding, std::string_view text, std::size_t before,
                          std::string_view pattern, const SearchOptions& options);
+
+// `text` with each match of `pattern` replaced by `replacement`, the matches taken as
+// FindInText finds them from the start, each after the end of the one before, so that they
+// never overlap and a replacement is never searched again; `count` says how many there were.
+// Word boundaries are those of `text`, before any replacement.
+std::string ReplaceInText(Encoding encoding, std::string_view text, std::string_view pattern,
+                          std::string_view replacement, const SearchOptions& options,
+                          int& count);
 
 // Where a search of the document found its text.
 struct SearchHit {

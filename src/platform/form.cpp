@@ -415,10 +415,19 @@ void AddMenuItems(QMenu& menu, const TMenuItem& parent, std::vector<TShortCut>& 
             menu.addSeparator();
             continue;
         }
-        if (!item->Items().empty()) {
+        if (item->IsSubMenu()) {
             QMenu* sub = menu.addMenu(QStringFromText(item->Caption));
             sub->setEnabled(item->Enabled);
             AddMenuItems(*sub, *item, shortCuts);
+            if (item->OnPopup) {
+                // Filled anew as it opens; its items have no shortcuts to keep.
+                QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, item] {
+                    RunHandler([item] { item->OnPopup(); });
+                    sub->clear();
+                    std::vector<TShortCut> none;
+                    AddMenuItems(*sub, *item, none);
+                });
+            }
             continue;
         }
         QAction* action = menu.addAction(QStringFromText(item->Caption));

@@ -22,6 +22,8 @@ public:
     bool AutoCheck = false;
     bool Checked = false;
     std::function<void()> OnClick;
+    // When set, the item is a sub-menu whose items this fills in each time before it opens.
+    std::function<void()> OnPopup;
     // For the platform: shows the item's new look once it changed.
     std::function<void()> Changed;
 
@@ -36,7 +38,9 @@ public:
     }
 
     void Add(TMenuItem& item) { items.push_back(&item); }
+    void Clear() { items.clear(); }
     const std::vector<TMenuItem*>& Items() const { return items; }
+    bool IsSubMenu() const { return !items.empty() || OnPopup != nullptr; }
     bool IsSeparator() const { return Caption == "-"; }
 
     // Sets the check mark, at once where it is shown.

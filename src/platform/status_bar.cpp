@@ -2,6 +2,7 @@
 
 #include "platform/form_window.h"
 
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 
@@ -47,9 +48,16 @@ public:
             QLabel* label = labels[static_cast<std::size_t>(i)];
             label->setGeometry(x, 2, std::max(0, width - 2), std::max(0, control.Height() - 2));
             label->setFont(font);
-            const QString text = QStringFromText(panel.Text());
+            // A text wider than its panel ends in "..." and shows whole as the tooltip.
+            const QString whole = QStringFromText(panel.Text());
+            const int room = label->contentsRect().width() - 2 * label->indent();
+            const QString text =
+                QFontMetrics(font).elidedText(whole, Qt::ElideRight, std::max(0, room));
             if (label->text() != text)
                 label->setText(text);
+            const QString tip = text == whole ? QString() : whole;
+            if (label->toolTip() != tip)
+                label->setToolTip(tip);
             x += width;
         }
     }

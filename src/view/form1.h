@@ -38,8 +38,10 @@ public:
     // The menu.
     TMainMenu MainMenu1;
     TMenuItem File3, New2, Open3, Close2, N5, Save2, SaveAs2, N4, Exit3;
-    TMenuItem Edit1, Undo1, Redo1, N8, Cut1, Copy1, Paste1, Delete1;
-    TMenuItem Search1, Find1, FindNext1, FindPrevious1, N6, GoToLine1;
+    TMenuItem OpenRecent1, NoRecentFiles1;      // File > Open Recent, filled as it opens
+    std::array<TMenuItem, 10> RecentFiles1;    // its items, the latest file first
+    TMenuItem Edit1, Undo1, Redo1, N8, Cut1, Copy1, Paste1, Delete1, N9, ToggleComment1;
+    TMenuItem Search1, Find1, FindNext1, FindPrevious1, Replace1, N6, GoToLine1;
     TMenuItem View1, ExpandBlock1, CollapseBlock1, ExpandSubtree1, N7, ExpandAll1, CollapseAll1;
     TMenuItem Settings1, KeepLayout1;
     TMenuItem Help1, About1;
@@ -142,6 +144,13 @@ public:
     void ToolButton2Click();
     void FormCloseQuery(bool& canClose) override;
 
+    // File > Open Recent (app/recent_menu.cpp). A file opened or saved goes first in the list
+    // of the settings file; the menu shows the list as it stands when it opens; a file chosen
+    // there that no longer exists leaves the list, and the status bar says so.
+    void NoteRecentFile(const std::string& path);
+    void FillRecentMenu();
+    void OpenRecentFile(const std::string& path);
+
     // The Search menu (edit/navigation.cpp).
     void Find1Click();
     void FindNext1Click();
@@ -158,6 +167,22 @@ public:
     // settings file says of saving.
     void SetUpSettingsMenu();
     void KeepLayout1Click();
+    // Replacing and Toggle comment (edit/text_commands.cpp). Replace1Click opens the find bar with its
+    // Replace field. ReplaceNext replaces the match shown at the cursor and shows the next;
+    // ReplaceAll1Click replaces every match of the document as one step of the history and
+    // says how many in the status bar. Replaced text is re-analysed as typed text is.
+    void Replace1Click();
+    void ReplaceNext();
+    void ReplaceAll1Click();
+    // Replaces every match of `pattern` (document bytes) in the order the source is written,
+    // collapsed blocks included, and re-analyses each changed block; returns how many. The
+    // caller records the step and keeps the window's positions.
+    int ReplaceAll(const std::string& pattern, const std::string& replacement,
+                   const SearchOptions& options);
+    // Edit > Toggle comment: every line of the selected blocks (or the cursor's block), their
+    // bodies included, gets "// " after its indentation, or loses it when all have it; blank
+    // lines stay as they are. One step of the history.
+    void ToggleComment1Click();
 
     // The View menu and the folds (view/folds.cpp).
     void ExpandBlock1Click();
@@ -276,6 +301,9 @@ public:
 private:
     class EditScope;
     class StepScope;
+    // The find bar's texts in the document's encoding; false, with a status message, when
+    // there is nothing to replace or the document cannot hold the replacement.
+    bool ReplaceTexts(std::string& pattern, std::string& replacement);
     // Typing: `bytes` are the typed character in the document's encoding, which takes
     // `width` cells.
     void TypeCharacter(const std::string& bytes, int width);

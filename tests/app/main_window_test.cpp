@@ -68,14 +68,16 @@ TEST(MainWindow, HasTheFileEditSearchViewAndHelpMenus)
 {
     auto form = CreatedWindow();
     EXPECT_EQ(ShownMenu(*form), (std::vector<std::string>{
-                                    "&File", "  &New Ctrl+N", "  &Open Ctrl+O", "  &Close",
+                                    "&File", "  &New Ctrl+N", "  &Open Ctrl+O",
+                                    "  Open &Recent", "  &Close",
                                     "  -", "  &Save Ctrl+S", "  Save &As...", "  -",
                                     "  E&xit", "Edit", "  &Undo Ctrl+Z (off)",
                                     "  &Redo Ctrl+Y (off)", "  -", "  Cut Ctrl+X",
                                     "  Copy Ctrl+C", "  Paste Ctrl+V (off)", "  Delete",
+                                    "  -", "  Toggle &Comment Ctrl+/",
                                     // No "&" on these two: Alt with a letter types it.
                                     "Search", "  &Find... Ctrl+F", "  Find &Next F3",
-                                    "  Find &Previous Shift+F3", "  -",
+                                    "  Find &Previous Shift+F3", "  &Replace... Ctrl+H", "  -",
                                     "  &Go to Line... Ctrl+G",
                                     "View", "  &Expand Block Ctrl+Shift+]",
                                     "  &Collapse Block Ctrl+Shift+[",

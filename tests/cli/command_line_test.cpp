@@ -67,7 +67,7 @@ TEST(ParseCommandLine, ReadsTheOptions)
     const ParseCase cases[] = {
         {{}, Action::OpenWindow, {}, ""},
         {{"a.c"}, Action::OpenWindow, {"a.c"}, ""},
-        // A file manager may pass several files: the window opens the first and says so.
+        // A file manager may pass several files: each opens in a window of its own.
         {{"a.c", "b.c"}, Action::OpenWindow, {"a.c", "b.c"}, ""},
         {{"--format", "a.c"}, Action::Format, {"a.c"}, ""},
         {{"--format", "a.c", "b.c"}, Action::Format, {"a.c", "b.c"}, ""},
@@ -100,27 +100,21 @@ TEST(ParseCommandLine, ReadsTheOptions)
     }
 }
 
-TEST(UnopenedFilesNotice, SaysSoOnlyWhenTheWindowLeavesFilesUnopened)
+TEST(UnopenedFilesNotice, NamesTheFilesWhoseWindowsCouldNotBeStarted)
 {
     const struct {
-        std::vector<std::string> arguments;
+        std::vector<std::string> unopened;
         std::string notice;
     } cases[] = {
         {{}, ""},
-        {{"a.c"}, ""},
-        {{"a.c", "b.c"},
-         "Only one file is opened at a time, the first one given: a.c. The other file was not "
-         "opened."},
-        {{"dir/a.c", "b.c", "c.h"},
-         "Only one file is opened at a time, the first one given: dir/a.c. The other 2 files "
-         "were not opened."},
-        {{"--format", "a.c", "b.c"}, ""},
-        {{"--help", "a.c", "b.c"}, ""},
+        {{"b.c"}, "No window could be started for b.c: it was not opened."},
+        {{"dir/b.c", "c.h"},
+         "No window could be started for dir/b.c and 1 other file: they were not opened."},
+        {{"b.c", "c.h", "d.c"},
+         "No window could be started for b.c and 2 other files: they were not opened."},
     };
-    for (const auto& noticeCase : cases) {
-        EXPECT_EQ(UnopenedFilesNotice(ParseCommandLine(noticeCase.arguments)), noticeCase.notice)
-            << noticeCase.arguments.size() << " arguments";
-    }
+    for (const auto& noticeCase : cases)
+        EXPECT_EQ(UnopenedFilesNotice(noticeCase.unopened), noticeCase.notice);
 }
 
 struct Outcome {
@@ -187,12 +181,12 @@ TEST(RunCommandLine, FileThatCannotBeReadFailsWithoutStoppingTheOthers)
     Outcome run = RunArguments({"--format", missing, present});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, tidy);
-    EXPECT_EQ(run.errors, "Can't open file: " + missing + "\n");
+    EXPECT_EQ(run.errors, "quillet: " + missing + ": No such file or directory\n");
 
     run = RunArguments({"--format", "-i", missing, present});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.errors, "Can't open file: " + missing + "\n");
+    EXPECT_EQ(run.errors, "quillet: " + missing + ": No such file or directory\n");
     EXPECT_EQ(Read(present), tidy);
 }
 
@@ -250,7 +244,8 @@ TEST(RunCommandLine, InPlaceReportsAFileThatCannotBeWritten)
     std::string fileName = "/proc/self/status";
     Outcome run = RunArguments({"--format", "-i", fileName});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "Can't open file: " + fileName + "\n");
+    EXPECT_EQ(run.errors.rfind("quillet: " + fileName + ": ", 0), 0u) << run.errors;
+    EXPECT_EQ(run.errors.find("Can't"), std::string::npos) << run.errors;
 }
 
 TEST(RunCommandLine, HelpAndMistakes)
@@ -261,6 +256,8 @@ TEST(RunCommandLine, HelpAndMistakes)
     EXPECT_NE(run.out.find("--format -i FILE..."), std::string::npos);
 
     EXPECT_NE(run.out.find("--version"), std::string::npos);
+    EXPECT_NE(run.out.find("--in-place"), std::string::npos);
+    EXPECT_NE(run.out.find("  --   "), std::string::npos);
 
     run = RunArguments({"--version"});
     EXPECT_EQ(run.status, 0);
@@ -300,7 +297,8 @@ TEST(Program, ReportsAFileThatCannotBeRead)
     Folder folder;
     std::string fileName = folder.path + "/missing.c";
     EXPECT_EQ(RunProgram("--format -i '" + fileName + "'", folder), 1);
-    EXPECT_EQ(Read(folder.path + "/errors"), "Can't open file: " + fileName + "\n");
+    EXPECT_EQ(Read(folder.path + "/errors"),
+              "quillet: " + fileName + ": No such file or directory\n");
 }
 
 TEST(Program, FileSizeLimitFailsTheSaveLikeAFullDisk)
@@ -312,7 +310,7 @@ TEST(Program, FileSizeLimitFailsTheSaveLikeAFullDisk)
     std::string fileName = folder.Write("big.c", big);
     EXPECT_EQ(RunProgram("--format -i '" + fileName + "'", folder, "ulimit -f 8; "), 1);
     EXPECT_EQ(Read(folder.path + "/errors"),
-              "Can't write file: " + fileName + ": File too large\n");
+              "quillet: " + fileName + ": File too large\n");
     EXPECT_EQ(Read(fileName), big);
     size_t names = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path))

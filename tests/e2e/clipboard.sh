@@ -23,41 +23,28 @@ start_virtual_display "$work"
 printf 'int a;\nvoid f()\n{\n    x = 1;\n}\n' > "$work/blocks.cpp"
 
 cd "$work"
-XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QUILLET="$quillet" \
-    sh -c '
-        "$QUILLET" blocks.cpp > editor.log 2>&1 &
-        editor=$!
-        window=""
-        for attempt in $(seq 100); do
-            window=$(xdotool search --name "^blocks\.cpp$" 2>/dev/null | head -n 1 || true)
-            [ -n "$window" ] && break
-            sleep 0.1
-        done
-        if [ -n "$window" ]; then
-            sleep 0.5
-            # Without a window manager the window gets the keys only once it has the focus.
-            xdotool windowfocus --sync "$window"
-            sleep 0.3
-            # The first two blocks: "int a;" and the function with its body.
-            xdotool key --window "$window" --delay 100 shift+Down ctrl+c
-            # A loaded machine may take a while to hand the clipboard over.
-            for attempt in $(seq 40); do
-                sleep 0.25
-                xclip -selection clipboard -o > copied.txt 2>/dev/null || true
-                [ -s copied.txt ] && break
-            done
-            # Another program puts text there; it goes in after the cursor'"'"'s block.
-            printf "int g(void);\r\n\tint h;\n" | xclip -selection clipboard -i
-            sleep 0.5
-            xdotool key --window "$window" --delay 100 ctrl+v ctrl+s
-            for attempt in $(seq 40); do
-                sleep 0.25
-                grep -q "int h;" blocks.cpp && break
-            done
-        fi
-        kill "$editor" 2>/dev/null || true
-        wait "$editor" 2>/dev/null || true
-    '
+export XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" \
+    XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+"$quillet" blocks.cpp > editor.log 2>&1 &
+editor=$!
+trap 'kill "$editor" 2>/dev/null || true; wait "$editor" 2>/dev/null || true
+      stop_virtual_display; [ -n "${KEEP_WORK:-}" ] || rm -rf "$work"' EXIT
+
+# Each step waits for what the one before produced: the window, its focus, the clipboard's
+# owner, the saved file. A step that never comes fails the checks below.
+if window=$(find_window blocks.cpp) && give_focus "$window"; then
+    # The first two blocks: "int a;" and the function with its body.
+    xdotool key --delay 100 shift+Down ctrl+c
+    wait_until clipboard_is "$(printf 'int a;\nvoid f()\n{\n    x = 1;\n}')" || true
+    xclip -selection clipboard -o > copied.txt 2>/dev/null || true
+    # Another program puts text there; it goes in after the cursor's block.
+    printf "int g(void);\r\n\tint h;\n" | xclip -selection clipboard -i
+    if wait_until clipboard_is "$(printf 'int g(void);\r\n\tint h;')" &&
+        give_focus "$window"; then
+        xdotool key --delay 100 ctrl+v ctrl+s
+        wait_until file_holds blocks.cpp "int h;" || true
+    fi
+fi
 
 failures=0
 check() {  # what, expected file, actual file

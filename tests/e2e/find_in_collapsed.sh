@@ -40,68 +40,72 @@ int main(void)
 // Jürgen: Привет, 中文
 SOURCE
 
-# No window manager runs: the window gets the keys only once it is given the focus.
+# No window manager runs: the window gets the keys only once it is given the focus. The keys
+# go into one queue that the editor reads in order, so they need no pauses between them; a
+# step waits only where a new window (the Go to Line dialog) has to appear, and for what a
+# step produces (the highlight on the screen, the saved file).
 cd "$work"
-XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb \
-    QUILLET="$quillet" sh -c '
-        "$QUILLET" found.c > editor.log 2>&1 &
-        editor=$!
-        window=""
-        for attempt in $(seq 100); do
-            window=$(xdotool search --name "^found\.c$" 2>/dev/null | head -n 1 || true)
-            [ -n "$window" ] && break
-            sleep 0.1
-        done
-        if [ -n "$window" ]; then
-            sleep 1
-            xdotool windowfocus --sync "$window"
-            xdotool key ctrl+f
-            sleep 0.5
-            xdotool type --delay 20 "hidden_name"
-            xdotool key Return
-            sleep 1
-            import -window root shot.png
-            # Back to the tree, F3 finds the next match, on the return line, and Shift+F3 the
-            # first one again; what is typed goes in front of each.
-            xdotool key Escape
-            sleep 0.3
-            xdotool key F3
-            sleep 0.3
-            xdotool type "B"
-            xdotool key shift+F3
-            sleep 0.3
-            xdotool type "A"
-            # Ctrl+G 1 goes to the first line.
-            xdotool key ctrl+g
-            sleep 1
-            xdotool type "1"
-            xdotool key Return
-            sleep 0.5
-            xdotool type "C"
-            # The Cyrillic word, in capitals; the bar keeps "Match case" off.
-            xdotool key ctrl+f
-            sleep 0.5
-            xdotool type --delay 20 "ПРИВЕТ"
-            xdotool key Return
-            sleep 0.5
-            xdotool key Escape
-            sleep 0.3
-            xdotool type "D"
-            xdotool key ctrl+s
-            sleep 1
-            xdotool getwindowgeometry --shell "$window" > geometry
-        fi
-        kill "$editor" 2>/dev/null || true
-        wait "$editor" 2>/dev/null || true
-    '
+export XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" \
+    XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORM=xcb
+case $quillet in /*) ;; *) quillet=$OLDPWD/$quillet ;; esac
+"$quillet" found.c > editor.log 2>&1 &
+editor=$!
+trap 'kill "$editor" 2>/dev/null || true; wait "$editor" 2>/dev/null || true
+      stop_virtual_display; rm -rf "$work"' EXIT
 
-if [ ! -s shot.png ]; then
+# The light yellow of a highlighted match (RGB FF FF 80), counted in the window's picture.
+yellow_pixels() {
+    import -window "$window" shot.png 2>/dev/null || return 1
+    convert shot.png -fill black +opaque "#FFFF80" -fill white -opaque "#FFFF80" \
+        -format "%[fx:round(mean*w*h)]" info:
+}
+highlighted() {
+    [ "$(yellow_pixels)" -gt 100 ]
+}
+
+if window=$(find_window found.c) && give_focus "$window"; then
+    xdotool key ctrl+f
+    xdotool type --delay 20 "hidden_name"
+    xdotool key Return
+    wait_until highlighted || true
+    cp shot.png first.png 2>/dev/null || true
+    # Back to the tree, F3 finds the next match, on the return line, and Shift+F3 the first
+    # one again; what is typed goes in front of each.
+    xdotool key Escape F3
+    xdotool type "B"
+    xdotool key shift+F3
+    xdotool type "A"
+    # Ctrl+G 1 goes to the first line, once the dialog has the keys.
+    xdotool key ctrl+g
+    if dialog=$(find_window "Go to Line") && give_focus "$dialog"; then
+        xdotool type "1"
+        xdotool key Return
+        wait_until has_focus "$window" || give_focus "$window" || true
+    fi
+    xdotool type "C"
+    # The Cyrillic word, in capitals; the bar keeps "Match case" off. xdotool types a
+    # character beyond the keyboard's map by changing the map for it, which a busy editor
+    # may read too late: the word is typed again (over itself) until its match shows.
+    xdotool key ctrl+f
+    for attempt in 1 2 3 4 5; do
+        xdotool key ctrl+a
+        xdotool type --delay 100 "ПРИВЕТ"
+        xdotool key Return
+        QUILLET_E2E_PATIENCE=5 wait_until highlighted && break
+    done
+    xdotool key Escape
+    xdotool type "D"
+    xdotool key ctrl+s
+    wait_until file_holds found.c "// Jürgen: DПривет, 中文" || true
+fi
+
+if [ ! -s first.png ]; then
     echo "FAILED: no window named found.c appeared"
     cat editor.log
     exit 1
 fi
 if [ -n "${QUILLET_E2E_SHOT:-}" ]; then
-    cp shot.png "$QUILLET_E2E_SHOT"
+    cp first.png "$QUILLET_E2E_SHOT"
 fi
 
 failures=0
@@ -114,10 +118,9 @@ check() {  # what, expected, actual
     fi
 }
 
-# The highlight's light yellow (RGB FF FF 80) is on the screen: the match's row is shown.
-. ./geometry
-yellow=$(convert shot.png -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -fill black \
-    +opaque "#FFFF80" -fill white -opaque "#FFFF80" -format "%[fx:round(mean*w*h)]" info:)
+# The highlight's light yellow is on the screen: the match's row is shown.
+yellow=$(convert first.png -fill black +opaque "#FFFF80" -fill white -opaque "#FFFF80" \
+    -format "%[fx:round(mean*w*h)]" info:)
 if [ "$yellow" -gt 100 ]; then
     echo "ok: the match is highlighted ($yellow pixels)"
 else

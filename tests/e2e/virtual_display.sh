@@ -30,3 +30,47 @@ stop_virtual_display() {
         xvfb_pid=""
     fi
 }
+
+# The helpers below wait for what a step produces, never for a fixed time, up to a limit long
+# enough for a loaded machine (QUILLET_E2E_PATIENCE seconds, 30 by default).
+
+wait_until() {  # COMMAND...: true once the command succeeds, false after the limit
+    _limit=$(( ${QUILLET_E2E_PATIENCE:-30} * 10 ))
+    _tries=0
+    while ! "$@" >/dev/null 2>&1; do
+        _tries=$((_tries + 1))
+        [ "$_tries" -ge "$_limit" ] && return 1
+        sleep 0.1
+    done
+    return 0
+}
+
+find_window() {  # NAME: prints the visible window whose whole title is NAME, once there is one
+    _pattern="^$(printf '%s' "$1" | sed 's/[].[*^$]/\\&/g')\$"
+    wait_until xdotool search --onlyvisible --name "$_pattern" || return 1
+    xdotool search --onlyvisible --name "$_pattern" | head -n 1
+}
+
+has_focus() {  # WINDOW
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+}
+
+give_focus() {  # WINDOW: without a window manager the window has the keys only once given
+    # the focus; asked again until the server says it has it.
+    _limit=$(( ${QUILLET_E2E_PATIENCE:-30} * 2 ))
+    _tries=0
+    until has_focus "$1"; do
+        xdotool windowfocus --sync "$1" 2>/dev/null || true
+        _tries=$((_tries + 1))
+        [ "$_tries" -ge "$_limit" ] && return 1
+        sleep 0.5
+    done
+}
+
+file_holds() {  # FILE TEXT: the file exists and holds the line TEXT
+    grep -qxF -- "$2" "$1" 2>/dev/null
+}
+
+clipboard_is() {  # TEXT: the clipboard's owner hands over exactly TEXT (a trailing newline aside)
+    [ "$(xclip -selection clipboard -o 2>/dev/null)" = "$1" ]
+}

@@ -281,5 +281,55 @@ TEST_F(BlockView, PasteIsOfferedWhileTheClipboardHoldsText)
     EXPECT_TRUE(form.Delete1.Enabled);
 }
 
+// Toggle comment puts "// " after the indentation of every line of the blocks, their bodies
+// included, and takes it away when all have it; each time one step, re-analysed.
+TEST_F(BlockView, ToggleCommentCommentsTheBlocksAndTakesItBack)
+{
+    Open(File);
+    Select(3, 2);  // x = 1; and if (y) with its body
+    form.ToggleComment1Click();
+    const std::string commented = "int a;\n"
+                                  "void f()\n"
+                                  "{\n"
+                                  "    // x = 1;\n"
+                                  "    // if (y)\n"
+                                  "    {\n"
+                                  "        // z();\n"
+                                  "    }\n"
+                                  "    w();\n"
+                                  "}\n"
+                                  "int b;\n";
+    EXPECT_EQ(Saved(), commented);
+    EXPECT_EQ(Selected(), 0);
+    ExpectSound();
+    // The cursor's block alone: now all its lines have the mark, which comes away.
+    Place(3, 30);
+    form.ToggleComment1Click();
+    std::string once = commented;
+    once.replace(once.find("// x = 1;"), 9, "x = 1;");
+    EXPECT_EQ(Saved(), once);
+    ExpectSound();
+    form.Undo1Click();
+    EXPECT_EQ(Saved(), commented);
+    form.Undo1Click();
+    EXPECT_EQ(Saved(), File);
+    EXPECT_FALSE(form.Undo1.Enabled);
+    ExpectSound();
+}
+
+// A block of which some lines are comments already gets the mark on every line; toggling
+// again gives back exactly what was there.
+TEST_F(BlockView, ToggleCommentOnMixedLinesCommentsThemAll)
+{
+    Open("// note\nint a;\n");
+    Select(1, 1);
+    form.ToggleComment1Click();
+    EXPECT_EQ(Saved(), "// // note\n// int a;\n");
+    Select(1, 1);
+    form.ToggleComment1Click();
+    EXPECT_EQ(Saved(), "// note\nint a;\n");
+    ExpectSound();
+}
+
 }  // namespace
 }  // namespace quillet

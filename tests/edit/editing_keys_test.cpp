@@ -71,18 +71,18 @@ const EditCase typingCases[] = {
      "// 456789012345678901234567890123456789012345678901234567890\n", {1, 60}, "x",
      "// 456789012345678901234567890123456789012345678901234567890x\n", {1, 61}, false, 0, 1},
     {"TypingInTheMarginInsertsNothing", Nested, {3, 2}, "x", Nested, {3, 2}},
-    {"TabIsTypedAndExpandedToBlanks", "a = 1;\n", {1, 0}, "\t", "        a = 1;\n", {1, 1}},
+    {"TabIsTypedAndExpandedToBlanks", "a = 1;\n", {1, 0}, "\t", "a = 1;\n", {1, 1}},
 
     // Typing re-analyses the block at once.
     {"SemicolonAndMoreSplitTheBlockAndTheCursorFollows", "a = 1;\n", {1, 6}, " b = 2;",
-     "a = 1;\n b = 2;\n", {2, 7}},
+     "a = 1;\nb = 2;\n", {2, 7}},
     {"SemicolonBeforeTheCursorKeepsItInTheFirstBlock", "a = 1 b = 2;\n", {1, 5}, ";",
-     "a = 1;\n b = 2;\n", {1, 6}},
+     "a = 1;\nb = 2;\n", {1, 6}},
     {"BraceInTheMiddleOpensABodyHoldingTheRest", "if (a) b();\nc();\n", {1, 6}, "{",
      "if (a)\n{\n    b();\n}\nc();\n", {2, 6}},
     {"BraceAtTheEndOpensAnEmptyBodyAndLeavesWhatFollowed", "\nc();\n", {1, 0}, "if (a){",
      "if (a)\n{\n    \n}\nc();\n", {2, 6}},
-    {"ClosingBraceBecomesABlank", "a = 1;\n", {1, 0}, "}", " a = 1;\n", {1, 1}},
+    {"ClosingBraceBecomesABlank", "a = 1;\n", {1, 0}, "}", "a = 1;\n", {1, 1}},
     {"UnendedCommentIsClosed", "x = 1;\n", {1, 0}, "/*", "/*x = 1;\n*/\n", {1, 2}},
     {"UnfinishedStatementSwallowsTheNextBlock", "x = 1;\ny = 2;\n", {1, 5}, "\x7f",
      "x = 1\ny = 2;\n", {1, 5}},
@@ -106,7 +106,7 @@ const EditCase deleteCases[] = {
     {"DeleteOnAnEmptyBlockPullsInTheNextWithItsBody", "\nint f()\n{\n    a();\n}\n", {1, 0},
      "\x7f", "int f()\n{\n    a();\n}\n", {1, 4}},
     {"DeleteOnAnEmptyBlockKeepsTheColumnToTheText", "\nint f()\n{\n    a();\n}\n", {1, 2},
-     "\x7f", "  int f()\n{\n    a();\n}\n", {1, 6}},
+     "\x7f", "int f()\n{\n    a();\n}\n", {1, 6}},
 };
 INSTANTIATE_TEST_SUITE_P(Delete, Edit, ::testing::ValuesIn(deleteCases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -339,6 +339,22 @@ TEST_F(EditingView, TypingAProgramIntoANewDocumentBuildsItsTree)
     ASSERT_FALSE(form.document.SaveToFile(path));
     ASSERT_FALSE(form.OpenFile(path));
     EXPECT_EQ(Saved(), program);
+}
+
+// Blanks that typing leaves in front of a block's first statement are not written as
+// indentation: what Save writes reads back, and goes through --format, unchanged.
+TEST_F(EditingView, BlanksTypedBeforeAStatementAreNotSavedAsIndentation)
+{
+    Open("int x;\nint y;\n");
+    Place(1, 6);
+    Keys(" // note");
+    Place(3, 0);
+    Keys("\t");
+    const std::string saved = Saved();
+    EXPECT_EQ(saved, "int x;\n// note\nint y;\n");
+    ASSERT_FALSE(form.document.SaveToFile(path));
+    ASSERT_FALSE(form.OpenFile(path));
+    EXPECT_EQ(Saved(), saved);
 }
 
 }  // namespace

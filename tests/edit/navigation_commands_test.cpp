@@ -402,7 +402,7 @@ const GoToCase goToCases[] = {
     {"TheBraceOfABareBlock", "15", "", 15, ""},
     {"BelowABareBlock", "16", "int inner = count;", 16, ""},
     {"TheSecondLineOfABlock", "19", "   COUNT twice */", 19, ""},
-    {"PastTheEndIsTheLastLine", "999999999999", "", 23, ""},
+    {"PastTheEndIsTheLastWrittenLine", "999999999999", "int Counter;", 22, ""},
     {"ZeroIsTheFirstLine", "0", "#include <stdio.h>", 1, ""},
     {"BlanksAround", "  20 ", "return count;", 20, ""},
     {"NotANumber", "twenty", "int count = 0;", 4, "Not a line number: twenty"},
@@ -423,7 +423,7 @@ TEST_P(GoToLine, PutsTheCursorAtTheLinesText)
     dialogs.asked.clear();
     form.GoToLine1Click();
     ASSERT_EQ(dialogs.asked.size(), 1u);
-    EXPECT_EQ(dialogs.asked[0], "InputQuery Go to Line: Line number (1 to 23): [4]");
+    EXPECT_EQ(dialogs.asked[0], "InputQuery Go to Line: Line number (1 to 22): [4]");
     ExpectShown();
     EXPECT_EQ(CursorText(), c.lineText);
     EXPECT_EQ(Number(), c.number);
@@ -585,6 +585,91 @@ TEST_F(NavigationView, FoldCommandsOnALongFileKeepTheViewOnRows)
         form.FormMouseWheelDown(0, {}, handled);
     form.CollapseBlock1Click();
     ExpectShown();
+}
+
+// Replace All goes through collapsed blocks in written order, keeps the folds, is one step of
+// the history and says how many it replaced.
+TEST_F(NavigationView, ReplaceAllIsOneStepThroughCollapsedBlocks)
+{
+    Load(CountFile);
+    form.Replace1Click();
+    EXPECT_TRUE(form.FindBar1.Visible());
+    EXPECT_TRUE(form.FindBar1.Replacing());
+    form.FindBar1.SetText("count");
+    form.FindBar1.SetReplaceText("n");
+    form.FindBar1.SetMatchCase(true);
+    form.FindBar1.SetWholeWord(true);
+    form.FindBar1.ReplaceAll();
+    EXPECT_EQ(Message(), "Replaced 5");
+    std::string expected = CountFile;
+    for (const char* from : {"int count = 0", "(count < 10)", "count++", "inner = count",
+                             "return count"}) {
+        std::string to = from;
+        to.replace(to.find("count"), 5, "n");
+        expected.replace(expected.find(from), std::string(from).size(), to);
+    }
+    EXPECT_EQ(Saved(), expected);
+    EXPECT_EQ(form.document.root.firstSub->next->state, StateCollapsed);
+    EXPECT_EQ(form.modified, 1);
+    ExpectShown();
+    form.Undo1Click();
+    EXPECT_EQ(Saved(), CountFile);
+    EXPECT_FALSE(form.Undo1.Enabled);
+    ExpectShown();
+    form.Redo1Click();
+    EXPECT_EQ(Saved(), expected);
+}
+
+// Replaced text is analysed as typed text is: statements it adds become blocks, a brace it
+// adds opens a body, and the saved file is in the layout.
+TEST_F(NavigationView, ReplacedTextIsReanalysedAsTypedText)
+{
+    Load(CountFile);
+    form.FindBar1.SetText("int Counter;");
+    form.FindBar1.SetReplaceText("int a; if (a) { a = 1; }");
+    form.ReplaceAll1Click();
+    EXPECT_EQ(Message(), "Replaced 1");
+    const std::string saved = Saved();
+    EXPECT_NE(saved.find("}\nint a;\nif (a)\n{\n    a = 1;\n}\n"), std::string::npos) << saved;
+    ExpectShown();
+}
+
+// Replace changes the match shown and shows the next; a replacement that holds the searched
+// text is not found again. Without a match shown it only finds one.
+TEST_F(NavigationView, ReplaceChangesTheShownMatchAndShowsTheNext)
+{
+    Load("int x = x + 1;\nint y = x;\n");
+    form.Replace1Click();
+    form.FindBar1.SetText("x");
+    form.FindBar1.SetReplaceText("xx");
+    form.FindBar1.SetWholeWord(true);
+    form.FindBar1.Replace();
+    EXPECT_EQ(Saved(), "int x = x + 1;\nint y = x;\n");
+    EXPECT_EQ(form.foundAt, 4);
+    form.FindBar1.Replace();
+    EXPECT_EQ(Saved(), "int xx = x + 1;\nint y = x;\n");
+    EXPECT_EQ(form.foundAt, 9);
+    form.FindBar1.Replace();
+    form.FindBar1.Replace();
+    EXPECT_EQ(Saved(), "int xx = xx + 1;\nint y = xx;\n");
+    form.FindBar1.Replace();
+    EXPECT_EQ(Message(), "Not found: x");
+    ExpectShown();
+    // Each replacement is a step of its own.
+    form.Undo1Click();
+    EXPECT_EQ(Saved(), "int xx = xx + 1;\nint y = x;\n");
+}
+
+TEST_F(NavigationView, ReplaceAllOfNothingIsNoStep)
+{
+    Load(CountFile);
+    form.FindBar1.SetText("nowhere");
+    form.FindBar1.SetReplaceText("x");
+    form.ReplaceAll1Click();
+    EXPECT_EQ(Message(), "Not found: nowhere");
+    EXPECT_EQ(Saved(), CountFile);
+    EXPECT_FALSE(form.Undo1.Enabled);
+    EXPECT_EQ(form.modified, 0);
 }
 
 }  // namespace

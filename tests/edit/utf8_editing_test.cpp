@@ -310,7 +310,7 @@ TEST_F(Utf8Keys, ATypedCharacterStaysBehindTheCursorWhenTheAnalysisMovesIt)
     // three bytes and two cells each.
     Place(1, 0);
     Keys("a = \"\u4E2D\"; b = \"\u6587\"x");
-    EXPECT_EQ(Saved(), "a = \"\u4E2D\";\n b = \"\u6587\"x\n");
+    EXPECT_EQ(Saved(), "a = \"\u4E2D\";\nb = \"\u6587\"x\n");
     EXPECT_EQ(Cursor(), (Caret{2, 10}));
 }
 

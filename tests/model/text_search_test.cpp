@@ -261,5 +261,53 @@ TEST(SearchDocument, WalksTheLinesInTheOrderTheyAreWritten)
     EXPECT_EQ(backward, forward);
 }
 
+struct ReplaceCase {
+    const char* name;
+    Encoding encoding;
+    const char* text;
+    const char* pattern;
+    const char* replacement;
+    bool matchCase;
+    bool wholeWord;
+    const char* replaced;
+    int count;
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ReplaceCase replaceCases[] = {
+    {"EveryMatch", Utf8, "a = a + a;", "a", "b", true, false, "b = b + b;", 3},
+    {"NoneLeavesTheText", Utf8, "int x;", "y", "z", false, false, "int x;", 0},
+    // A replacement that holds the pattern is not searched again.
+    {"ReplacementHoldsThePattern", Utf8, "x + x", "x", "xx", true, false, "xx + xx", 2},
+    {"MatchesNeverOverlap", Utf8, "aaaa", "aa", "b", true, false, "bb", 2},
+    {"CaseFolded", Utf8, "Total + TOTAL", "total", "sum", false, false, "sum + sum", 2},
+    {"CaseKept", Utf8, "Total + total", "total", "sum", true, false, "Total + sum", 1},
+    // Whole words are judged in the text as it was.
+    {"WholeWordOnly", Utf8, "count = counter + count;", "count", "n", false, true,
+     "n = counter + n;", 2},
+    {"ToNothing", Utf8, "f(  x  )", " ", "", true, false, "f(x)", 4},
+    {"Utf8CyrillicFolded", Utf8, "\u0416 = \u0436;", "\u0436", "z", false, false, "z = z;", 2},
+    {"Cp1251Bytes", Cp1251, "\xC6 = \xE6;", "\xE6", "z", false, false, "z = z;", 2},
+};
+
+class ReplaceInLine : public ::testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(ReplaceInLine, ReplacesEachMatchOnceInWrittenOrder)
+{
+    const ReplaceCase& c = GetParam();
+    int count = -1;
+    EXPECT_EQ(ReplaceInText(c.encoding, c.text, c.pattern, c.replacement,
+                            {c.matchCase, c.wholeWord}, count),
+              c.replaced);
+    EXPECT_EQ(count, c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplaceInLine, ::testing::ValuesIn(replaceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace quillet

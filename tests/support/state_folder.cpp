@@ -31,6 +31,8 @@ std::string UsePrivateStateFolder()
         std::abort();  // a test run that might write the real state folder must not go on
     Folder() = name;
     setenv("XDG_STATE_HOME", name.c_str(), 1);
+    // The settings (the recent files) as well.
+    setenv("XDG_CONFIG_HOME", (name + "/config").c_str(), 1);
     std::atexit(RemoveFolder);
     return name;
 }
