@@ -31,6 +31,9 @@ public:
     bool byteOrderMark = false;  // the UTF-8 file began with a byte-order mark; written back
     MessageFunction showMessage; // how the document reports a file that fails it
     std::string_view loadedText; // the bytes that the last load read, kept in the storage
+    // Asked by SaveToFile once the new text is written and synced, right before it replaces
+    // the file: false leaves the file as it is and the save fails without a message.
+    std::function<bool()> beforeReplace;
 
     Quillet();
     ~Quillet();
