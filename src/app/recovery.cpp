@@ -216,9 +216,9 @@ void TForm1::CheckDocumentFile()
     const std::string name = DisplayName(fileName);
     std::string notice;
     if (!now.Known()) {
-        notice = name + " was deleted by another program; Save writes it again";
+        notice = name + " was deleted on disk; Save writes it again";
     } else if (modified != 0) {
-        notice = name + " was changed by another program; Save asks before it overwrites it";
+        notice = name + " changed on disk; Save will ask";
     } else {
         ReloadDocument();
         return;
@@ -295,8 +295,8 @@ void TForm1::ReloadDocument()
     UpdateEditMenu();
     viewReady = 1;
     DrawView();
-    ShowStatusMessage(DisplayName(fileName) + " was changed by another program and was read "
-                                               "again");
+    // Short enough for the status bar's first panel.
+    ShowStatusMessage(DisplayName(fileName) + " changed on disk and was read again");
 }
 
 }  // namespace quillet

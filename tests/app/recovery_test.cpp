@@ -372,8 +372,7 @@ TEST_F(Recovery, AnUnmodifiedDocumentFollowsItsFileKeepingFoldsAndCursor)
     EXPECT_NE(lines.find("int h;"), std::string::npos) << lines;
     EXPECT_NE(lines.find("b(1);"), std::string::npos) << lines;
     EXPECT_EQ(form->modified, 0);
-    EXPECT_NE(form->statusMessage.find("a.cpp was changed by another program"),
-              std::string::npos);
+    EXPECT_EQ(form->statusMessage, "a.cpp changed on disk and was read again");
     Node* newG = Block("void g()");
     ASSERT_NE(newG, nullptr);
     EXPECT_EQ(newG->state, StateExpanded);
@@ -409,7 +408,7 @@ TEST_F(Recovery, SavingOverAChangedFileAsksAndKeepsTheFileByDefault)
         Edit("mine;");
         Write(PathOf("a.cpp"), "x = 1;\nother();\n");
         form->CheckDocumentFile();
-        EXPECT_NE(form->statusMessage.find("Save asks"), std::string::npos);
+        EXPECT_NE(form->statusMessage.find("Save will ask"), std::string::npos);
         EXPECT_EQ(Lines(), "mine;\n\n") << "a modified document is not read again";
         dialogs.Choose(test.choice);
         EXPECT_EQ(form->SaveDocument(), !test.saved);
