@@ -177,10 +177,9 @@ bool TForm1::OpenFile(const std::string& path)
 
     // Changes that an editor ended without saving are offered before the window takes keys.
     RecoveryCopy copy;
-    const std::string copyPath = RecoveryCopyForFile(RecoveryFolder(), fileName);
     bool recovering = false;
-    if (ReadRecoveryCopy(copyPath, copy) && !OwnedByRunningEditor(copy) &&
-        copy.copyPath != recoveryCopy) {
+    if (FindRecoveryCopy(RecoveryFolder(), fileName, copy) && copy.copyPath != recoveryCopy) {
+        const std::string& copyPath = copy.copyPath;
         const FileIdentity onDisk = IdentifyFile(fileName);
         std::string diskText;
         if (onDisk.Known()) {
@@ -227,7 +226,7 @@ bool TForm1::OpenFile(const std::string& path)
     if (recovering) {
         // A changed document, saved only when the user saves it; its copy stays until then.
         modified = 1;
-        recoveryCopy = copyPath;
+        recoveryCopy = copy.copyPath;
     } else {
         RecallFolds();
     }

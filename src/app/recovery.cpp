@@ -10,7 +10,6 @@
 #include <chrono>
 #include <ctime>
 #include <deque>
-#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -121,25 +120,19 @@ void TForm1::WriteRecoveryCopyNow()
     if (folder.empty())
         return;
     const bool newDocument = !documentFile.Known() && fileName == "Noname.cpp";
-    std::string filePath;
-    if (!newDocument) {
-        std::error_code error;
-        filePath = std::filesystem::absolute(fileName, error).string();
-        if (!error)
-            filePath = std::filesystem::weakly_canonical(filePath, error).string();
-        if (error)
-            filePath = fileName;
-    }
+    const std::string filePath = newDocument ? std::string() : FullFilePath(fileName);
     const std::string copyPath = newDocument ? RecoveryCopyForNewDocument(folder, newDocuments)
                                              : RecoveryCopyForFile(folder, filePath);
-    if (copyPath != recoveryCopy)
-        DropRecoveryCopy();
-    recoveryCopy = copyPath;
     if (!recoveryWriter)
         recoveryWriter = std::make_unique<RecoveryWriter>();
     // The text is taken here, where the tree is: the writing and syncing go to the writer.
     recoveryWriter->Write(copyPath, filePath, static_cast<long long>(std::time(nullptr)),
                           document.SourceText());
+    // A copy recovered from another editor, or of the name before Save As, goes only once the
+    // new one is there.
+    if (!recoveryCopy.empty() && recoveryCopy != copyPath)
+        recoveryWriter->Remove(recoveryCopy);
+    recoveryCopy = copyPath;
 }
 
 void TForm1::DropRecoveryCopy()

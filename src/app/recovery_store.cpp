@@ -171,15 +171,31 @@ std::string RecoveryFolder()
     return {};
 }
 
-std::string RecoveryCopyForFile(const std::string& folder, const std::string& filePath)
+std::string FullFilePath(const std::string& filePath)
 {
     std::error_code error;
     std::filesystem::path full = std::filesystem::absolute(filePath, error);
     if (!error)
         full = std::filesystem::weakly_canonical(full, error);
-    if (error)
-        full = filePath;
-    return folder + "/file-" + Hex(Hash(full.string())) + Suffix;
+    return error ? filePath : full.string();
+}
+
+std::string RecoveryCopyForFile(const std::string& folder, const std::string& filePath)
+{
+    return folder + "/file-" + Hex(Hash(FullFilePath(filePath))) + "-" +
+           std::to_string(getpid()) + Suffix;
+}
+
+bool FindRecoveryCopy(const std::string& folder, const std::string& filePath,
+                      RecoveryCopy& copy)
+{
+    const std::string full = FullFilePath(filePath);
+    for (const RecoveryCopy& listed : ListRecoveryCopies(folder)) {
+        if (listed.filePath == full && !OwnedByRunningEditor(listed) &&
+            ReadRecoveryCopy(listed.copyPath, copy))
+            return true;
+    }
+    return false;
 }
 
 std::string RecoveryCopyForNewDocument(const std::string& folder, int serial)

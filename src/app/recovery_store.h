@@ -23,10 +23,18 @@ struct RecoveryCopy {
 // not set (or not an absolute path); empty when there is no home.
 std::string RecoveryFolder();
 
-// The copy that belongs to the file at `filePath` (made absolute, links followed as far as
-// they exist), and the copy of the `serial`th new document of this process.
+// `filePath` made absolute, with links followed as far as they exist: how copies name files.
+std::string FullFilePath(const std::string& filePath);
+
+// The copy that this process keeps of the file at `filePath`, and of its `serial`th new
+// document. Each editor has copies of its own: two editors on one file never share one.
 std::string RecoveryCopyForFile(const std::string& folder, const std::string& filePath);
 std::string RecoveryCopyForNewDocument(const std::string& folder, int serial);
+
+// The newest copy in `folder` of the file at `filePath`, text included, that no other
+// running editor keeps; false when there is none.
+bool FindRecoveryCopy(const std::string& folder, const std::string& filePath,
+                      RecoveryCopy& copy);
 
 // Writes the copy whole to a temporary file that then replaces `copyPath`, making the
 // folders on the way private (mode 0700) where they are missing. False, with the reason in

@@ -304,6 +304,29 @@ TEST_F(Recovery, OpeningAFileWithACopyOffersItsChanges)
         form.reset();
     }
 
+    // Two editors that ended on the same file: the newer copy is offered, and a recovered copy
+    // gives way to the new editor's own once that is written.
+    ASSERT_TRUE(WriteRecoveryCopy(copies + "/file-old-1.copy", PathOf("a.cpp"), 10,
+                                  "x = 10;\n", error));
+    ASSERT_TRUE(WriteRecoveryCopy(copies + "/file-new-2.copy", PathOf("a.cpp"), 20,
+                                  "x = 20;\n", error));
+    MakeWindow();
+    dialogs.Choose(0);
+    ASSERT_FALSE(form->OpenFile(PathOf("a.cpp")));
+    EXPECT_EQ(Lines(), "x = 20;\n\n");
+    dialogs.asked.clear();
+    Edit("x = 21;");
+    CopyWritten();
+    EXPECT_FALSE(fs::exists(copies + "/file-new-2.copy"));
+    EXPECT_TRUE(fs::exists(copyPath));
+    fs::remove(copies + "/file-old-1.copy");
+    dialogs.Answer(mrNo);
+    EXPECT_FALSE(form->NewDocument());
+    Flush();
+    EXPECT_TRUE(CopyFiles().empty());
+    ExpectAsked({"MessageDlg warning [Yes No Cancel]: Сохранить изменения?"});
+    form.reset();
+
     // A copy that holds what the file holds is dropped without a word.
     ASSERT_TRUE(WriteRecoveryCopy(copyPath, PathOf("a.cpp"), 0, Read(PathOf("a.cpp")), error));
     MakeWindow();
