@@ -13,32 +13,32 @@ ScriptedDialogs::~ScriptedDialogs()
 
 void ScriptedDialogs::Answer(int modalResult)
 {
-    answers.push_back({false, false, false, modalResult, false, {}});
+    answers.push_back({false, false, modalResult, false, {}});
 }
 
 void ScriptedDialogs::ChooseFile(const std::string& path)
 {
-    answers.push_back({true, false, false, mrNone, true, path});
+    answers.push_back({true, false, mrNone, true, path});
 }
 
 void ScriptedDialogs::CancelFile()
 {
-    answers.push_back({true, false, false, mrNone, false, {}});
+    answers.push_back({true, false, mrNone, false, {}});
 }
 
 void ScriptedDialogs::Enter(const std::string& text)
 {
-    answers.push_back({false, true, false, mrOk, true, text});
+    answers.push_back({false, true, mrOk, true, text});
 }
 
 void ScriptedDialogs::CancelInput()
 {
-    answers.push_back({false, true, false, mrCancel, false, {}});
+    answers.push_back({false, true, mrCancel, false, {}});
 }
 
 void ScriptedDialogs::Choose(int index)
 {
-    answers.push_back({false, false, true, index, false, {}});
+    answers.push_back({false, false, index, false, {}, true});
 }
 
 int ScriptedDialogs::AskChoice(const std::string& text, TMsgDlgType type,

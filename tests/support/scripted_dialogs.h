@@ -57,10 +57,10 @@ private:
     struct Reply {
         bool isFile = false;
         bool isInput = false;
-        bool isChoice = false;
-        int modalResult = mrCancel;
+        int modalResult = mrCancel;  // for a choice, the index of the button
         bool chosen = false;
         std::string path;  // the file chosen, or the text entered
+        bool isChoice = false;
     };
     bool ExecuteFile(TFileDialog& dialog, const char* kind);
 
