@@ -9,10 +9,11 @@
 # binary runs under the sanitizers)
 set -u
 binary=$(realpath "$1")
+scripts=$(dirname "$(realpath "$0")")
 count=${2:-1000}
 work=$(mktemp -d)
 cd "$work"
-. "$(dirname "$(realpath "$0")")/../tests/e2e/virtual_display.sh"
+. "$scripts/../tests/e2e/virtual_display.sh"
 trap 'stop_virtual_display; rm -rf "$work"' EXIT
 start_virtual_display "$work" || exit 1
 export XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work/runtime
