@@ -89,6 +89,10 @@ int RunEditor(int& argc, char** argv, const std::string& fileName, const std::st
                 // Shown first, so that what opening the file says comes after the file.
                 Form1->Show();
                 Form1->OpenFile(fileName);
+            } else {
+                // What an editor that ended without saving left of new documents.
+                Form1->Show();
+                Form1->OfferLeftCopies();
             }
             if (!notice.empty()) {
                 // Over the window, so that it is clear which program speaks.

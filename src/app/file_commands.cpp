@@ -2,8 +2,14 @@
 
 #include "view/form1.h"
 
+#include "app/recovery.h"
+#include "app/recovery_store.h"
 #include "document/code_guard.h"
 #include "model/scanner.h"
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
 
 namespace quillet {
 
@@ -35,24 +41,85 @@ bool TForm1::AskSaveChanges()
         return true;
     if (answer == mrYes)
         return SaveDocument();
+    // The changes are discarded, and their copy with them.
+    DropRecoveryCopy();
     return false;
 }
 
 bool TForm1::SaveDocument()
 {
-    // Only a file really written ends the changes: after a failed save the next New, Open or
-    // Exit must still ask.
+    for (;;) {
+        const FileIdentity onDisk = IdentifyFile(fileName);
+        unsigned long long device = 0;
+        const unsigned long long inode = FileInode(onDisk.path, device);
+        const bool ours = onDisk == documentFile && inode == documentInode &&
+                          device == documentDevice;
+        // A file that is gone is simply written again.
+        if (onDisk.Known() && !ours) {
+            // Never the file of someone else, as a Noname.cpp that was already there.
+            if (!documentFile.Known() || onDisk.path != documentFile.path)
+                return SaveDocumentAs();
+            const int answer = AskChoice(
+                DisplayName(fileName) + " was changed by another program. Overwrite it?",
+                TMsgDlgType::mtWarning, {"Keep the File on Disk", "Save As...", "Overwrite"}, 0);
+            if (answer == 1)
+                return SaveDocumentAs();
+            if (answer != 2)
+                return true;
+        }
+        bool changedMeanwhile = false;
+        const bool failed = WriteDocument(onDisk, inode, changedMeanwhile);
+        // Changed again while it was written: asked anew, with what is there now.
+        if (!changedMeanwhile)
+            return failed;
+        documentFile = {};
+        documentFile.path = onDisk.path;
+    }
+}
+
+bool TForm1::WriteDocument(const FileIdentity& expected, unsigned long long expectedInode,
+                           bool& changedMeanwhile)
+{
+    changedMeanwhile = false;
     // What is written anew takes the layout of the file, or of its .editorconfig.
     if (document.KeepsLayout())
         document.DetectStyle(fileName);
+    // The last look, right before the new text takes the file's place.
+    document.beforeReplace = [&] {
+        unsigned long long device = 0;
+        const FileIdentity now = IdentifyFile(fileName);
+        changedMeanwhile = now != expected ||
+                           (now.Known() && FileInode(now.path, device) != expectedInode);
+        return !changedMeanwhile;
+    };
     const bool failed = document.SaveToFile(fileName);
+    document.beforeReplace = {};
+    // Only a file really written ends the changes: after a failed save the next New, Open or
+    // Exit must still ask.
     if (!failed) {
         modified = 0;
         history.MarkSaved();
-        documentFile = IdentifyFile(fileName);
+        NoteDocumentFile();
         NoteRecentFile(fileName);
+        DropRecoveryCopy();
+        copyDue = false;
     }
     return failed;
+}
+
+bool TForm1::SaveDocumentAs()
+{
+    if (!SaveDialog.Execute())
+        return true;
+    fileName = SaveDialog.FileName;
+    const std::string name = DisplayName(fileName);
+    SetCaption(name);
+    document.root.strings.first->text = name;
+    // The user chose the name: what is there is replaced, as the dialog showed it.
+    const FileIdentity onDisk = IdentifyFile(fileName);
+    unsigned long long device = 0;
+    bool changedMeanwhile = false;
+    return WriteDocument(onDisk, FileInode(onDisk.path, device), changedMeanwhile);
 }
 
 bool TForm1::NewDocument()
@@ -60,7 +127,13 @@ bool TForm1::NewDocument()
     if (AskSaveChanges())
         return true;
     RememberFolds();
+    DropRecoveryCopy();
+    copyDue = false;
+    ++newDocuments;
     documentFile = {};
+    documentInode = documentDevice = 0;
+    fileNotice.clear();
+    FileWatcher1.Watch({});
     DropFoundMatch();
     viewReady = 0;
     SetCaption(NewDocumentName);
@@ -105,8 +178,33 @@ bool TForm1::OpenFile(const std::string& path)
     fileName = path;
     const std::string name = DisplayName(fileName);
     SetCaption(name);
+
+    // Changes that an editor ended without saving are offered before the window takes keys.
+    RecoveryCopy copy;
+    bool recovering = false;
+    if (FindRecoveryCopy(RecoveryFolder(), fileName, copy) && copy.copyPath != recoveryCopy) {
+        const std::string& copyPath = copy.copyPath;
+        const FileIdentity onDisk = IdentifyFile(fileName);
+        std::string diskText;
+        if (onDisk.Known()) {
+            std::ifstream in(onDisk.path, std::ios::binary);
+            std::ostringstream read;
+            read << in.rdbuf();
+            diskText = read.str();
+        }
+        // A copy that holds what the file holds was left by a save that ended the editor.
+        if (onDisk.Known() && diskText == copy.text)
+            RemoveRecoveryCopy(copyPath);
+        else if (AskRecoverChanges(name, copy.savedAt))
+            recovering = true;
+        else
+            RemoveRecoveryCopy(copyPath);
+    }
     loadingMode = true;
-    if (document.LoadFromFile(fileName)) {
+    // The copy holds the file's text with the changes, or all that is left of a file gone.
+    if (recovering)
+        document.LoadFromBytes(copy.text);
+    if (!recovering && document.LoadFromFile(fileName)) {
         loadingMode = false;
         if (NewDocument()) {
             // The prompt of that New was cancelled: the old document stays, so it keeps its
@@ -124,11 +222,19 @@ bool TForm1::OpenFile(const std::string& path)
     modified = 0;
     selectionAnchor = nullptr;
     history.Clear();
-    documentFile = IdentifyFile(fileName);
+    NoteDocumentFile();
     NoteRecentFile(fileName);
+    DropRecoveryCopy();
+    copyDue = false;
     DropFoundMatch();
     ResetView();
-    RecallFolds();
+    if (recovering) {
+        // A changed document, saved only when the user saves it; its copy stays until then.
+        modified = 1;
+        recoveryCopy = copy.copyPath;
+    } else {
+        RecallFolds();
+    }
     UpdateEditMenu();
     viewReady = 1;
     DrawView();
@@ -140,13 +246,7 @@ bool TForm1::OpenFile(const std::string& path)
 
 void TForm1::SaveAs2Click()
 {
-    if (!SaveDialog.Execute())
-        return;
-    fileName = SaveDialog.FileName;
-    const std::string name = DisplayName(fileName);
-    SetCaption(name);
-    document.root.strings.first->text = name;
-    SaveDocument();
+    SaveDocumentAs();
 }
 
 void TForm1::New2Click()
@@ -191,10 +291,15 @@ void TForm1::Exit3Click()
 
 void TForm1::FormCloseQuery(bool& canClose)
 {
-    if (AskSaveChanges())
+    if (AskSaveChanges()) {
         canClose = false;
-    else
+    } else {
         RememberFolds();
+        // A clean exit leaves no copy behind.
+        DropRecoveryCopy();
+        if (recoveryWriter)
+            recoveryWriter->Flush();
+    }
 }
 
 void TForm1::About1Click()

@@ -90,9 +90,14 @@ void TForm1::RecallFolds()
     for (int place : record.expanded)
         SetFold(bodies[static_cast<std::size_t>(place)], StateExpanded);
 
-    Node* node = blocks[static_cast<std::size_t>(record.cursorBlock)];
+    PlaceCursor(blocks[static_cast<std::size_t>(record.cursorBlock)], record.cursorLine,
+                record.cursorPlace, record.screenRow);
+}
+
+void TForm1::PlaceCursor(Node* node, int lineIndex, int place, int screenRow)
+{
     StringOfNode* line =
-        node->strings.LineAt(std::min(record.cursorLine, node->strings.count - 1) + 1);
+        node->strings.LineAt(std::min(lineIndex, node->strings.count - 1) + 1);
     // A cursor inside a block that is closed now stands on that block's first line.
     for (Node* ancestor = node->parent; !ancestor->IsRoot(); ancestor = ancestor->parent) {
         if (ancestor->state != StateExpanded) {
@@ -103,7 +108,7 @@ void TForm1::RecallFolds()
     curNode = node;
     curLine = line;
     scrollCol = 0;
-    cursorCol = std::max(0, TextColumn(*node) + record.cursorPlace);
+    cursorCol = std::max(0, TextColumn(*node) + place);
     if (cursorCol > colCapacity && colCapacity > 0) {
         scrollCol = cursorCol - colCapacity;
         cursorCol = colCapacity;
@@ -113,7 +118,7 @@ void TForm1::RecallFolds()
     // rows it will show follow from its height as the first resize will find them.
     const int rows = std::max(1, rowCapacity > 0 ? rowCapacity
                                                  : (Height() - 117) / std::max(1, rowHeight));
-    topRow = std::max(1, cursorRow - std::clamp(record.screenRow, 0, rows - 1));
+    topRow = std::max(1, cursorRow - std::clamp(screenRow, 0, rows - 1));
     topPos = RowAt(document.root, topRow);
 }
 

@@ -2,8 +2,11 @@
 
 #include "view/form1.h"
 
+#include "app/recovery_store.h"
 #include "model/scanner.h"
 #include "platform/clipboard.h"
+
+#include <chrono>
 
 namespace quillet {
 
@@ -269,6 +272,13 @@ TForm1::TForm1()
 
     Timer1.SetInterval(500);
     Timer1.SetOnTimer([this] { Timer1Timer(); });
+    Timer2.SetInterval(500);
+    Timer2.SetOnTimer([this] {
+        RecoveryTick(std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count());
+    });
+    FileWatcher1.SetOnChange([this] { CheckDocumentFile(); });
 
     // Laid over the tool bar, so it comes after it.
     FindBar1.OnFindNext = [this] { FindNext1Click(); };

@@ -543,6 +543,10 @@ bool Quillet::SaveToFile(const std::string& fileName)
         showMessage("Can't write file: " + fileName + ": " + ErrorText(error));
         return true;
     }
+    if (beforeReplace && !beforeReplace()) {
+        unlink(temporary.c_str());
+        return true;
+    }
     if (rename(temporary.c_str(), target.c_str()) != 0) {
         int error = errno;
         unlink(temporary.c_str());

@@ -39,6 +39,9 @@ public:
     // file's own layout (keptStyle), instead of writing all of it in `layout`.
     bool keepLayout = false;
     Layout keptStyle;            // the layout of what keepLayout writes anew; see DetectStyle
+    // Asked by SaveToFile once the new text is written and synced, right before it replaces
+    // the file: false leaves the file as it is and the save fails without a message.
+    std::function<bool()> beforeReplace;
 
     Quillet();
     ~Quillet();

@@ -72,6 +72,8 @@ void TForm1::UpdateEditMenu()
     Undo1.SetEnabled(history.CanUndo());
     Redo1.SetEnabled(history.CanRedo());
     Paste1.SetEnabled(ClipboardHasText());
+    // Every edit, Undo and Redo ends here: the recovery copy follows them.
+    NoteEdit();
 }
 
 }  // namespace quillet

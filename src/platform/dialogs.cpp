@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -171,6 +173,26 @@ public:
         value = TextFromQString(box.textValue());
         return true;
     }
+
+    int AskChoice(const std::string& text, TMsgDlgType type,
+                  const std::vector<std::string>& buttons, int defaultButton) override
+    {
+        QWidget* owner = QApplication::activeWindow();
+        QMessageBox box(type == TMsgDlgType::mtWarning ? QMessageBox::Warning
+                                                        : QMessageBox::Question,
+                        ApplicationTitle(), QStringFromText(text), QMessageBox::NoButton,
+                        owner);
+        std::vector<QPushButton*> shown;
+        for (const std::string& caption : buttons)
+            shown.push_back(box.addButton(QStringFromText(caption), QMessageBox::ActionRole));
+        if (defaultButton >= 0 && defaultButton < static_cast<int>(shown.size()))
+            box.setDefaultButton(shown[static_cast<std::size_t>(defaultButton)]);
+        box.exec();
+        if (owner != nullptr)
+            owner->activateWindow();
+        const auto chosen = std::find(shown.begin(), shown.end(), box.clickedButton());
+        return chosen == shown.end() ? -1 : static_cast<int>(chosen - shown.begin());
+    }
 };
 
 ScreenDialogs screenDialogs;
@@ -222,6 +244,16 @@ void ShowMessage(const std::string& text)
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
 {
     return InstalledDialogs().InputQuery(caption, prompt, value);
+}
+
+}  // namespace quillet
+
+namespace quillet {
+
+int AskChoice(const std::string& text, TMsgDlgType type, const std::vector<std::string>& buttons,
+              int defaultButton)
+{
+    return InstalledDialogs().AskChoice(text, type, buttons, defaultButton);
 }
 
 }  // namespace quillet

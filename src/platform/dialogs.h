@@ -75,6 +75,15 @@ public:
         (void)caption, (void)prompt, (void)value;
         return false;
     }
+    // A question with buttons named for what they do, `buttons` from left to right;
+    // `defaultButton` is the one that Return presses. Returns the index of the button chosen,
+    // or -1 when the box was closed without one. Dialogs that cannot ask return -1.
+    virtual int AskChoice(const std::string& text, TMsgDlgType type,
+                          const std::vector<std::string>& buttons, int defaultButton)
+    {
+        (void)text, (void)type, (void)buttons, (void)defaultButton;
+        return -1;
+    }
 };
 
 // The dialogs in use.
@@ -87,5 +96,7 @@ int MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons
                int helpContext);
 void ShowMessage(const std::string& text);
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+int AskChoice(const std::string& text, TMsgDlgType type, const std::vector<std::string>& buttons,
+              int defaultButton);
 
 }  // namespace quillet

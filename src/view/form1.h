@@ -7,6 +7,7 @@
 #include "model/text_search.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
+#include "platform/file_watcher.h"
 #include "platform/find_bar.h"
 #include "platform/form.h"
 #include "platform/graphics.h"
@@ -18,9 +19,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace quillet {
+
+class RecoveryWriter;
 
 // The main window: the document and all state of the tree view. Its member functions live
 // with the subsystem that owns them: drawing, set-up and resizing in view/, keys in edit/,
@@ -107,6 +111,18 @@ public:
     int foundLength = 0;         // its length in bytes; 0 when no match is highlighted
     std::string lastSearch;      // the text last searched for, which Find Next looks for again
     FileIdentity documentFile;   // the file the tree was last read from or written to
+    unsigned long long documentDevice = 0;  // with documentInode, tells that file from one
+    unsigned long long documentInode = 0;   // that another program put in its place
+
+    // Recovery copies and files that other programs change (app/recovery.cpp).
+    TTimer Timer2;               // every 500 ms: writes the recovery copy, looks at the file
+    TFileWatcher FileWatcher1;   // hints that the document's file changed on disk
+    std::unique_ptr<RecoveryWriter> recoveryWriter;  // writes copies off the keyboard's path
+    std::string recoveryCopy;    // path of the current document's copy; empty: none yet
+    int newDocuments = 0;        // new documents so far; they name their copies
+    bool copyDue = false;        // edits since the copy was last handed to the writer
+    long long lastEditTime = 0;  // steady clock, milliseconds, of the last edit
+    std::string fileNotice;      // what the status bar last said of the file on disk
 
     // Set-up, resizing and take-down (FormCreate in app/unit1.cpp, since it starts the New
     // command; the others in view/form1.cpp).
@@ -209,11 +225,42 @@ public:
     // Places the find bar over the tool bar, right of its buttons.
     void PlaceFindBar();
 
+    // After every edit, Undo and Redo: the recovery copy is written two seconds after the
+    // last one; a document back at its saved state needs none.
+    void NoteEdit();
+    // Timer2's work, at `now` (steady clock, milliseconds): reports a copy that could not be
+    // written, writes one that is due, and looks whether the file changed on disk.
+    void RecoveryTick(long long now);
+    // Hands the document's text to the writer now, whatever the time.
+    void WriteRecoveryCopyNow();
+    // The changes were saved or discarded: the copy goes.
+    void DropRecoveryCopy();
+    // Offers, one after another, the copies of new documents and of files that are gone
+    // that an editor that ended without saving left; true when one was recovered.
+    bool OfferLeftCopies();
+    // Notes the file at fileName as the one the tree was read from or written to.
+    void NoteDocumentFile();
+    // An unmodified document follows its file when another program changes it; a modified
+    // one is told in the status bar.
+    void CheckDocumentFile();
+    // Reads the file again, keeping the folds and the cursor where the blocks still match.
+    void ReloadDocument();
+    // Save As, as the menu runs it; true when cancelled or failed.
+    bool SaveDocumentAs();
+    // Writes the document to fileName and marks it saved; true when it failed. A change of
+    // the file on disk after `expected` was read leaves it and sets `changedMeanwhile`.
+    bool WriteDocument(const FileIdentity& expected, unsigned long long expectedInode,
+                       bool& changedMeanwhile);
+
     // Remembered folds (app/fold_memory.cpp): the expanded blocks and the cursor of the file
     // now shown are stored when it is closed unchanged, and given back when it is opened
     // again unchanged.
     void RememberFolds();
     void RecallFolds();
+    // Puts the cursor on line `lineIndex` of `node` (on the first line of the outermost
+    // collapsed block around it), `place` columns from its text, `screenRow` rows below the
+    // window's top where the window allows.
+    void PlaceCursor(Node* node, int lineIndex, int place, int screenRow);
 
     // Scrolling and the timer (view/scrolling.cpp).
     void Timer1Timer();

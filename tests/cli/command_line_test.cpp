@@ -332,6 +332,20 @@ TEST(Program, HelpVersionAndMistakesNeedNoWindow)
     EXPECT_NE(Read(folder.path + "/errors").find("unknown option --frmat"), std::string::npos);
 }
 
+TEST(Program, AWindowSystemThatCannotBeReachedIsNamedAndEndsWithoutAnAbort)
+{
+    Folder folder;
+    // As a start right after a virtual X server went away: the display is named, but nobody
+    // answers there.
+    const std::string gone = "unset WAYLAND_DISPLAY; DISPLAY=:987 QT_QPA_PLATFORM=xcb "
+                             "XDG_STATE_HOME='" + folder.path + "' XDG_RUNTIME_DIR='" +
+                             folder.path + "' ";
+    EXPECT_EQ(RunProgram("", folder, gone), 1);
+    EXPECT_NE(Read(folder.path + "/errors").find("quillet: cannot open a window: "),
+              std::string::npos)
+        << Read(folder.path + "/errors");
+}
+
 #endif
 
 }  // namespace

@@ -36,6 +36,31 @@ void ScriptedDialogs::CancelInput()
     answers.push_back({false, true, mrCancel, false, {}});
 }
 
+void ScriptedDialogs::Choose(int index)
+{
+    answers.push_back({false, false, index, false, {}, true});
+}
+
+int ScriptedDialogs::AskChoice(const std::string& text, TMsgDlgType type,
+                               const std::vector<std::string>& buttons, int defaultButton)
+{
+    const char* const types[] = {"warning", "error", "information", "confirmation", "custom"};
+    std::string entry = std::string("AskChoice ") + types[static_cast<int>(type)] + " [";
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        entry += (i == 0 ? "" : " ") + buttons[i];
+        if (static_cast<int>(i) == defaultButton)
+            entry += '*';
+    }
+    asked.push_back(entry + "]: " + text);
+    if (answers.empty() || !answers.front().isChoice) {
+        ADD_FAILURE() << "no scripted choice for: " << asked.back();
+        return -1;
+    }
+    const int index = answers.front().modalResult;
+    answers.pop_front();
+    return index;
+}
+
 bool ScriptedDialogs::InputQuery(const std::string& caption, const std::string& prompt,
                                  std::string& value)
 {
@@ -71,7 +96,8 @@ int ScriptedDialogs::MessageDlg(const std::string& text, TMsgDlgType type,
     if (helpContext != 0)
         entry += " help " + std::to_string(helpContext);
     asked.push_back(entry + ": " + text);
-    if (answers.empty() || answers.front().isFile || answers.front().isInput) {
+    if (answers.empty() || answers.front().isFile || answers.front().isInput ||
+        answers.front().isChoice) {
         ADD_FAILURE() << "no scripted answer for: " << asked.back();
         return mrCancel;
     }

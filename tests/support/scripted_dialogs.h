@@ -28,10 +28,14 @@ public:
     void Enter(const std::string& text);
     // The next question for a line of text is cancelled.
     void CancelInput();
+    // The next question with buttons of its own ends with the button at `index` (-1: the
+    // box is closed without one).
+    void Choose(int index);
 
     // What was asked, one entry a question, texts in UTF-8:
     //   "MessageDlg warning [Yes No Cancel]: text", "ShowMessage: text",
-    //   "Open: label|pattern|...", "Save: ...", "InputQuery Caption: prompt [shown value]".
+    //   "Open: label|pattern|...", "Save: ...", "InputQuery Caption: prompt [shown value]",
+    //   "AskChoice warning [First* Second]: text" (the default button starred).
     std::vector<std::string> asked;
     // The filter and its preselected choice of the last file dialog shown.
     std::string lastFilter;
@@ -46,14 +50,17 @@ public:
     bool ExecuteSave(TSaveDialog& dialog) override;
     bool InputQuery(const std::string& caption, const std::string& prompt,
                     std::string& value) override;
+    int AskChoice(const std::string& text, TMsgDlgType type,
+                  const std::vector<std::string>& buttons, int defaultButton) override;
 
 private:
     struct Reply {
         bool isFile = false;
         bool isInput = false;
-        int modalResult = mrCancel;
+        int modalResult = mrCancel;  // for a choice, the index of the button
         bool chosen = false;
         std::string path;  // the file chosen, or the text entered
+        bool isChoice = false;
     };
     bool ExecuteFile(TFileDialog& dialog, const char* kind);
 
