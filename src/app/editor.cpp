@@ -38,6 +38,7 @@ int RunEditor(int& argc, char** argv, const std::string& fileName, const std::st
             SetApplicationIcon(ApplicationId());
             Application.CreateForm<TForm1>(Form1);
             Application.CreateForm<TForm2>(Form2);
+            Form1->StartCodeModel();
             if (!fileName.empty()) {
                 // Shown first, so that what opening the file says comes after the file.
                 Form1->Show();

@@ -80,6 +80,7 @@ bool TForm1::NewDocument()
     UpdateEditMenu();
     viewReady = 1;
     DrawView();
+    CodeModelDocumentShown();
     return false;
 }
 
@@ -127,6 +128,7 @@ bool TForm1::OpenFile(const std::string& path)
     UpdateEditMenu();
     viewReady = 1;
     DrawView();
+    CodeModelDocumentShown();
     // The file is open either way; the user learns before editing what a save would do.
     if (const std::optional<CodeChange> change = FindCodeChange(document))
         ShowMessage(CodeChangeMessage(*change));
@@ -141,7 +143,8 @@ void TForm1::SaveAs2Click()
     const std::string name = DisplayName(fileName);
     SetCaption(name);
     document.root.strings.first->text = name;
-    SaveDocument();
+    if (!SaveDocument())
+        CodeModelDocumentShown();
 }
 
 void TForm1::New2Click()
