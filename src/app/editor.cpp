@@ -28,7 +28,8 @@ void ShowFatalAndAbort(const std::string& message)
     std::abort();
 }
 
-int RunEditor(int& argc, char** argv, const std::string& fileName, const std::string& notice)
+int RunEditor(int& argc, char** argv, const std::string& fileName, const std::string& notice,
+              int line)
 {
     const FatalHandler previousHandler = SetFatalHandler(ShowFatalAndAbort);
     {
@@ -42,7 +43,8 @@ int RunEditor(int& argc, char** argv, const std::string& fileName, const std::st
             if (!fileName.empty()) {
                 // Shown first, so that what opening the file says comes after the file.
                 Form1->Show();
-                Form1->OpenFile(fileName);
+                if (!Form1->OpenFile(fileName) && line > 0)
+                    Form1->GoToLine(line);
             }
             if (!notice.empty()) {
                 // Over the window, so that it is clear which program speaks.

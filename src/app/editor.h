@@ -6,9 +6,10 @@ namespace quillet {
 
 // Runs the editor until its window closes: an empty document, or `fileName` opened as the
 // Open command opens it when it is not empty. A `notice` that is not empty (UTF-8) is shown
-// in a message box once the window is on the screen. Returns the program's exit code.
+// in a message box once the window is on the screen. A `line` above 0 puts the cursor on
+// that line of the file, as Go to Line does. Returns the program's exit code.
 int RunEditor(int& argc, char** argv, const std::string& fileName,
-              const std::string& notice = "");
+              const std::string& notice = "", int line = 0);
 
 // The name under which the desktop knows the program: its desktop entry, its icon and its
 // AppStream metadata carry it.

@@ -22,8 +22,9 @@ int main(int argc, char** argv)
         return 1;
 #else
         const std::string fileName = commandLine.files.empty() ? "" : commandLine.files[0];
+        const int line = commandLine.lines.empty() ? 0 : commandLine.lines[0];
         return quillet::RunEditor(argc, argv, fileName,
-                                  quillet::UnopenedFilesNotice(commandLine));
+                                  quillet::UnopenedFilesNotice(commandLine), line);
 #endif
     }
     return quillet::RunCommandLine(commandLine, std::cout, std::cerr);
