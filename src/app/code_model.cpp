@@ -64,9 +64,13 @@ CodeModel::CodeModel(TForm1& form) : form(form)
 CodeModel::~CodeModel()
 {
     stopping = true;
-    // The server goes with its input; one that hangs is ended by the process's owner.
-    if (client)
+    // Nothing it answers now reaches a window that is going away. The server is asked to
+    // end, then ended: one that hangs is never waited for.
+    if (client) {
+        client->onDiagnostics = nullptr;
+        client->onDefinition = nullptr;
         client->Shutdown();
+    }
     process.reset();
 }
 
