@@ -278,8 +278,8 @@ void TForm1::AddCodeModelCommands()
     constexpr std::uint16_t keyF8 = VK_F1 + 7;
     constexpr std::uint16_t keyF12 = VK_F1 + 11;
     constexpr std::uint16_t keyMinus = 189;
-    N9.Caption = "-";
-    NextProblem1.Caption = "Next &Problem";
+    N30.Caption = "-";
+    NextProblem1.Caption = "Ne&xt Problem";
     NextProblem1.ShortCut = ShortCut(keyF8, 0);
     NextProblem1.OnClick = [this] { NextProblem1Click(); };
     PreviousProblem1.Caption = "Pre&vious Problem";
@@ -292,7 +292,7 @@ void TForm1::AddCodeModelCommands()
     Back1.Caption = "&Back";
     Back1.ShortCut = ShortCut(keyMinus, ssCtrl | ssAlt);
     Back1.OnClick = [this] { Back1Click(); };
-    for (TMenuItem* item : {&N9, &NextProblem1, &PreviousProblem1, &GoToDefinition1, &Back1})
+    for (TMenuItem* item : {&N30, &NextProblem1, &PreviousProblem1, &GoToDefinition1, &Back1})
         Search1.Add(*item);
 }
 

@@ -113,7 +113,7 @@ public:
 
     // The code model (app/code_model.cpp): the problems that clangd found, on their lines,
     // and the places that Go to Definition left, for Back.
-    TMenuItem N9, NextProblem1, PreviousProblem1, GoToDefinition1, Back1;
+    TMenuItem N30, NextProblem1, PreviousProblem1, GoToDefinition1, Back1;
     std::vector<ProblemMark> problemMarks;  // in the order the server gave them
     MarkIndex problemIndex;                 // what the rows show of them
     std::vector<std::pair<int, int>> backPlaces;  // source line and text place, last on top
