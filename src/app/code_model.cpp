@@ -124,14 +124,18 @@ void CodeModel::StartServer()
     client->onDefinition = [this](int id, std::vector<Location> places) {
         Definition(id, std::move(places));
     };
+    // A server that breaks the protocol is ended, and counts as one that ended on its own.
+    client->onStopped = [this] {
+        if (!stopping && process && process->Running())
+            process->Kill();
+    };
     process->onOutput = [this](std::string_view bytes) { client->Receive(bytes); };
     process->onFinished = [this] { ServerFinished(); };
     unavailable.clear();
-    // Its log would only fill a pipe that nobody reads.
-    if (!process->Start(program, {"--log=error"})) {
-        ServerFinished();
+    // Its log would only fill a pipe that nobody reads. A program that cannot be started has
+    // already said so through onFinished.
+    if (!process->Start(program, {"--log=error"}))
         return;
-    }
     client->Initialize(CurrentProcessId());
     if (!path.empty())
         client->OpenDocument(UriFromFile(path), language, TextToSend());

@@ -20,8 +20,8 @@ public:
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    // Starts `program` with `arguments`. False when it cannot be started; onFinished then
-    // follows from the event loop as for a program that ended.
+    // Starts `program` with `arguments`. False when it could not be started; onFinished has
+    // then been called, as it is later for a program that fails to start or ends.
     bool Start(const std::string& program, const std::vector<std::string>& arguments);
     bool Running() const;
     // Queues `bytes` for the program's standard input.

@@ -78,6 +78,9 @@ protected:
 TEST_F(CodeModelWindow, WithoutAUsableServerTheStatusBarSaysWhyAndEditingGoesOn)
 {
     const std::string dies = Write("dies", "#!/bin/sh\nexit 3\n", true);
+    const std::string babbles =
+        Write("babbles", "#!/bin/sh\nprintf 'Content-Length: many\\r\\n\\r\\n'\nexec sleep 60\n",
+              true);
     const struct {
         const char* name;
         std::string program;  // QUILLET_CLANGD
@@ -87,6 +90,8 @@ TEST_F(CodeModelWindow, WithoutAUsableServerTheStatusBarSaysWhyAndEditingGoesOn)
         {"not installed", "quillet-no-such-server", "a.cpp",
          "clangd is not installed: no problems or definitions are shown"},
         {"ended twice", dies, "a.cpp",
+         "clangd stopped working: no problems or definitions are shown"},
+        {"broke the protocol twice", babbles, "a.cpp",
          "clangd stopped working: no problems or definitions are shown"},
         {"not C or C++", dies, "notes.txt",
          "No problems or definitions: this is not a C or C++ file"},
