@@ -171,7 +171,13 @@ void CodeModel::SendChanges()
     if (!edited || !client || !client->DocumentOpen())
         return;
     edited = false;
-    client->ChangeDocument(TextToSend());
+    // Typing changes a line or two of a long file: only those go when the server takes it.
+    const std::string before = std::move(sentText);
+    TextToSend();
+    if (client->TakesRanges())
+        client->ChangeDocument(ChangeBetween(before, sentText));
+    else
+        client->ChangeDocument(sentText);
 }
 
 std::string CodeModel::TextToSend()

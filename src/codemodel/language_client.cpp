@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -111,6 +112,22 @@ void LanguageClient::ChangeDocument(const std::string& text)
     message["method"] = "textDocument/didChange";
     message["params"] = {{"textDocument", {{"uri", uri}, {"version", version}}},
                          {"contentChanges", Json::array({{{"text", text}}})}};
+    SendWhenReady(message.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+void LanguageClient::ChangeDocument(const TextChange& change)
+{
+    if (uri.empty())
+        return;
+    ++version;
+    const Json range = {
+        {"start", {{"line", change.startLine}, {"character", change.startColumn}}},
+        {"end", {{"line", change.endLine}, {"character", change.endColumn}}}};
+    Json message = Message();
+    message["method"] = "textDocument/didChange";
+    message["params"] = {{"textDocument", {{"uri", uri}, {"version", version}}},
+                         {"contentChanges", Json::array({{{"range", range},
+                                                          {"text", change.text}}})}};
     SendWhenReady(message.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
@@ -267,6 +284,22 @@ void LanguageClient::Handle(const std::string& body)
             return;
         }
         state = State::Ready;
+        {
+            // Ranges need the server to count columns as the text is kept, in UTF-8 bytes.
+            const Json capabilities = result.is_object() ? result.value("capabilities", Json())
+                                                         : Json();
+            const Json sync = capabilities.is_object()
+                                  ? capabilities.value("textDocumentSync", Json())
+                                  : Json();
+            const int change = sync.is_object() ? IntegerAt(sync, "change", 1)
+                                                : (sync.is_number_integer() ? sync.get<int>() : 1);
+            const Json encoding = capabilities.is_object()
+                                      ? capabilities.value("positionEncoding", Json())
+                                      : Json();
+            const Json offsetEncoding = result.is_object() ? result.value("offsetEncoding", Json())
+                                                           : Json();
+            takesRanges = change == 2 && (encoding == "utf-8" || offsetEncoding == "utf-8");
+        }
         Send(Json{{"jsonrpc", "2.0"}, {"method", "initialized"}, {"params", Json::object()}}
                  .dump());
         for (const std::string& waitingBody : waiting)
@@ -292,6 +325,36 @@ void LanguageClient::Handle(const std::string& body)
         Stop();
         return;
     }
+}
+
+TextChange ChangeBetween(std::string_view before, std::string_view after)
+{
+    const size_t shorter = std::min(before.size(), after.size());
+    size_t start = 0;
+    while (start < shorter && before[start] == after[start])
+        ++start;
+    size_t end = 0;
+    while (end < shorter - start &&
+           before[before.size() - 1 - end] == after[after.size() - 1 - end])
+        ++end;
+    // A line end of two bytes is not cut in two.
+    if (start > 0 && before[start - 1] == '\r')
+        --start;
+    if (end > 0 && before.size() - end > start && before[before.size() - end] == '\n' &&
+        before[before.size() - end - 1] == '\r')
+        --end;
+    TextChange change;
+    auto place = [&before](size_t at, int& line, int& column) {
+        line = static_cast<int>(std::count(before.begin(), before.begin() + at, '\n'));
+        const size_t lineStart = before.rfind('\n', at == 0 ? std::string_view::npos : at - 1);
+        column = static_cast<int>(at - (lineStart == std::string_view::npos || at == 0
+                                             ? 0
+                                             : lineStart + 1));
+    };
+    place(start, change.startLine, change.startColumn);
+    place(before.size() - end, change.endLine, change.endColumn);
+    change.text = after.substr(start, after.size() - end - start);
+    return change;
 }
 
 std::string UriFromFile(const std::string& path)

@@ -29,6 +29,20 @@ struct Location {
     int column = 0;  // from 0, in bytes of UTF-8
 };
 
+// The part of a text that differs from the text before: the range of the old text, lines and
+// columns from 0 (columns in bytes), and what stands there now.
+struct TextChange {
+    int startLine = 0;
+    int startColumn = 0;
+    int endLine = 0;
+    int endColumn = 0;
+    std::string text;
+};
+
+// The one range that covers every difference between `before` and `after`: what lies
+// between their common start and their common end.
+TextChange ChangeBetween(std::string_view before, std::string_view after);
+
 // The client's half of the Language Server Protocol for one server and one document at a
 // time: it writes requests and notifications through `send` and takes the server's output
 // through Receive. It does no input or output itself and never waits: the answers come as
@@ -59,6 +73,11 @@ public:
                       const std::string& text);
     // The open document's text has become `text` (the whole of it). Raises Version.
     void ChangeDocument(const std::string& text);
+    // The open document's text has changed in one range only. Raises Version.
+    void ChangeDocument(const TextChange& change);
+    // The server takes changes of a range, with columns in bytes of UTF-8 (it said so when
+    // it answered "initialize"); otherwise only whole texts are sent.
+    bool TakesRanges() const { return takesRanges; }
     void CloseDocument();
     const std::string& DocumentUri() const { return uri; }
     bool DocumentOpen() const { return !uri.empty(); }
@@ -104,6 +123,7 @@ private:
     std::vector<std::string> waiting;   // what is said before the server is ready
     std::string uri;                    // the open document; empty: none
     int version = 0;
+    bool takesRanges = false;
 };
 
 // The URI of a file path ("file:///..."), its path made absolute, and back. FileFromUri is

@@ -242,6 +242,61 @@ TEST(LanguageClient, ShutdownSaysExitOnceTheServerHasAnswered)
     EXPECT_EQ(talk.client.CurrentState(), LanguageClient::State::Stopped);
 }
 
+TEST(LanguageClient, ChangesGoAsOneRangeOnlyToAServerThatCountsBytes)
+{
+    // What applying the change to the text before gives must be the text after.
+    auto apply = [](std::string text, const TextChange& change) {
+        auto offset = [&text](int line, int column) {
+            size_t at = 0;
+            for (int i = 0; i < line; ++i)
+                at = text.find('\n', at) + 1;
+            return at + static_cast<size_t>(column);
+        };
+        const size_t start = offset(change.startLine, change.startColumn);
+        const size_t end = offset(change.endLine, change.endColumn);
+        return text.replace(start, end - start, change.text);
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"int a;\nint b;\n", "int a;\nint bc;\n"},
+        {"int a;\nint b;\n", "int a;\n\nint b;\n"},
+        {"int a;\nint b;\n", "int b;\n"},
+        {"x\r\ny\r\n", "x\r\nz\r\ny\r\n"},   // the line end of two bytes stays whole
+        {"x\r\ny\r\n", "x\r\ny\r\nz\r\n"},
+        {"\xC3\xA9t\xC3\xA9\n", "\xC3\xA9t\xC3\xA0\n"},  // columns in bytes
+        {"same\n", "same\n"},
+        {"", "new\n"},
+        {"old\n", ""},
+    };
+    for (const auto& [before, after] : cases) {
+        const TextChange change = ChangeBetween(before, after);
+        EXPECT_EQ(apply(before, change), after) << before << " -> " << after;
+    }
+    const TextChange crlf = ChangeBetween("x\r\ny\r\n", "x\r\nz\r\ny\r\n");
+    EXPECT_EQ(crlf.startLine, 1);
+    EXPECT_EQ(crlf.startColumn, 0);
+
+    // clangd says it takes ranges and counts bytes; a server that says neither gets whole
+    // texts.
+    for (bool ranges : {true, false}) {
+        Conversation talk;
+        talk.client.Initialize(1);
+        talk.Answer(ranges ? R"({"jsonrpc":"2.0","id":1,"result":{"offsetEncoding":"utf-8",)"
+                             R"("capabilities":{"textDocumentSync":{"change":2}}}})"
+                           : R"({"jsonrpc":"2.0","id":1,"result":{"capabilities":)"
+                             R"({"textDocumentSync":2}}})");
+        EXPECT_EQ(talk.client.TakesRanges(), ranges);
+    }
+    Conversation talk;
+    talk.Start();
+    talk.client.OpenDocument("file:///tmp/a.cpp", "cpp", "int a;\n");
+    talk.client.ChangeDocument(TextChange{0, 4, 0, 5, "bc"});
+    const Json& change = talk.sent.back()["params"]["contentChanges"][0];
+    EXPECT_EQ(change["range"]["start"]["character"], 4);
+    EXPECT_EQ(change["range"]["end"]["character"], 5);
+    EXPECT_EQ(change["text"], "bc");
+    EXPECT_EQ(talk.sent.back()["params"]["textDocument"]["version"], 2);
+}
+
 TEST(LanguageClient, FileNamesAndUris)
 {
     EXPECT_EQ(UriFromFile("/home/a b/x#1.cpp"), "file:///home/a%20b/x%231.cpp");
