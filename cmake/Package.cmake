@@ -34,7 +34,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window draws "Courier New" as Liberation Mono, which no linked library names, and what
 # that font lacks with DejaVu Sans Mono and Unifont (Greek, Cyrillic, symbols, CJK).
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-dejavu-core, fonts-unifont")
+# clangd gives the problems and Go to Definition; without it the editor works as before.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, fonts-dejavu-core, fonts-unifont, clangd")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 
 include(CPack)

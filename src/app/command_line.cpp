@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -117,16 +118,57 @@ int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream&
     return status;
 }
 
+// A line number of one to nine digits, as "+LINE" and "FILE:LINE" give it; 0 for anything else.
+int LineNumberOf(std::string_view text)
+{
+    if (text.empty() || text.size() > 9)
+        return 0;
+    int number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return 0;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// Splits "FILE:LINE" and "FILE:LINE:COLUMN", as compilers write places, into the file and the
+// line; a file whose own name ends so is taken as it is.
+void SplitPlace(std::string& file, int& line)
+{
+    std::error_code error;
+    if (std::filesystem::exists(file, error))
+        return;
+    std::string name = file;
+    for (int parts = 0; parts < 2; ++parts) {
+        const size_t colon = name.rfind(':');
+        if (colon == std::string::npos || colon == 0)
+            return;
+        const int number = LineNumberOf(std::string_view(name).substr(colon + 1));
+        if (number == 0)
+            return;
+        name.erase(colon);
+        if (LineNumberOf(std::string_view(name).substr(name.rfind(':') + 1)) == 0 ||
+            std::filesystem::exists(name, error)) {
+            file = name;
+            line = number;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 std::string UsageText()
 {
-    return "Usage: quillet [FILE...]\n"
+    return "Usage: quillet [FILE... | FILE:LINE | +LINE FILE]\n"
            "       quillet --format [-i] [--indent=N|tab] [--braces=own-line|attach] [--] FILE...\n"
            "\n"
            "Quillet edits C and C++ source files as a tree of blocks.\n"
            "\n"
            "  quillet FILE...          open each FILE in an editor window of its own\n"
+           "  quillet FILE:LINE        open FILE at line LINE, as \"String:\" numbers it\n"
+           "  quillet +LINE FILE       the same\n"
            "  --format FILE...         write each FILE in Quillet's layout (braces on lines\n"
            "                           of their own, four blanks per level) to standard\n"
            "                           output, exactly as the editor would save it\n"
@@ -175,9 +217,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
     bool inPlace = false;
     bool layoutGiven = false;
     bool optionsEnded = false;
+    int nextLine = 0;  // from "+LINE", for the file after it
     for (const std::string& argument : arguments) {
-        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+        if (!optionsEnded && argument.size() > 1 && argument[0] == '+' &&
+            LineNumberOf(std::string_view(argument).substr(1)) > 0) {
+            nextLine = LineNumberOf(std::string_view(argument).substr(1));
+        } else if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
             result.files.push_back(argument);
+            result.lines.push_back(nextLine);
+            nextLine = 0;
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help" || argument == "-h") {
@@ -219,6 +267,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         result.mistake = "--format needs at least one file";
     } else if (format) {
         result.action = inPlace ? CommandLine::Action::FormatInPlace : CommandLine::Action::Format;
+    } else {
+        for (size_t i = 0; i < result.files.size(); ++i) {
+            if (result.lines[i] == 0)
+                SplitPlace(result.files[i], result.lines[i]);
+        }
     }
     return result;
 }

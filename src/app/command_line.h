@@ -20,6 +20,8 @@ struct CommandLine {
     };
     Action action = Action::OpenWindow;
     std::vector<std::string> files;  // the file arguments, in order; a window for each
+    std::vector<int> lines;  // for the window, the line to show in each file (0: none), from
+                             // "FILE:LINE" ("FILE:LINE:COLUMN" too) or "+LINE FILE"
     std::string mistake;             // what is wrong with the arguments
     Layout layout;                   // --indent and --braces: how --format lays out blocks
 };

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,16 +29,19 @@ const char* ApplicationId()
 
 namespace {
 
-// Starts `quillet -- file` in a process that this one never has to wait for: a child starts
+// Starts `quillet [+LINE] -- file` in a process that this one never has to wait for: a child starts
 // it and ends at once, so that no finished process is left for this one to reap. The "--"
 // keeps a name that begins with "-" a file.
-bool StartWindowProcess(const std::string& file)
+bool StartWindowProcess(const std::string& file, int line)
 {
     const char* const program = "/proc/self/exe";
     std::string name = "quillet";
+    std::string place = "+" + std::to_string(line);
     std::string optionsEnd = "--";
     std::string path = file;
-    char* const arguments[] = {name.data(), optionsEnd.data(), path.data(), nullptr};
+    char* const withLine[] = {name.data(), place.data(), optionsEnd.data(), path.data(), nullptr};
+    char* const withoutLine[] = {name.data(), optionsEnd.data(), path.data(), nullptr};
+    char* const* arguments = line > 0 ? withLine : withoutLine;
     const pid_t child = fork();
     if (child < 0)
         return false;
@@ -59,11 +63,12 @@ bool StartWindowProcess(const std::string& file)
 
 }  // namespace
 
-std::vector<std::string> StartOtherWindows(const std::vector<std::string>& files)
+std::vector<std::string> StartOtherWindows(const std::vector<std::string>& files,
+                                           const std::vector<int>& lines)
 {
     std::vector<std::string> unopened;
     for (std::size_t i = 1; i < files.size(); ++i) {
-        if (!StartWindowProcess(files[i]))
+        if (!StartWindowProcess(files[i], i < lines.size() ? lines[i] : 0))
             unopened.push_back(files[i]);
     }
     return unopened;
@@ -75,7 +80,8 @@ void ShowFatalAndAbort(const std::string& message)
     std::abort();
 }
 
-int RunEditor(int& argc, char** argv, const std::string& fileName, const std::string& notice)
+int RunEditor(int& argc, char** argv, const std::string& fileName, const std::string& notice,
+              int line)
 {
     const FatalHandler previousHandler = SetFatalHandler(ShowFatalAndAbort);
     {
@@ -85,10 +91,12 @@ int RunEditor(int& argc, char** argv, const std::string& fileName, const std::st
             SetApplicationIcon(ApplicationId());
             Application.CreateForm<TForm1>(Form1);
             Application.CreateForm<TForm2>(Form2);
+            Form1->StartCodeModel();
             if (!fileName.empty()) {
                 // Shown first, so that what opening the file says comes after the file.
                 Form1->Show();
-                Form1->OpenFile(fileName);
+                if (!Form1->OpenFile(fileName) && line > 0)
+                    Form1->GoToLine(line);
             } else {
                 // What an editor that ended without saving left of new documents.
                 Form1->Show();

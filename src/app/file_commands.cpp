@@ -119,7 +119,10 @@ bool TForm1::SaveDocumentAs()
     const FileIdentity onDisk = IdentifyFile(fileName);
     unsigned long long device = 0;
     bool changedMeanwhile = false;
-    return WriteDocument(onDisk, FileInode(onDisk.path, device), changedMeanwhile);
+    const bool failed = WriteDocument(onDisk, FileInode(onDisk.path, device), changedMeanwhile);
+    if (!failed)
+        CodeModelDocumentShown();  // the code model sees the file under its new name
+    return failed;
 }
 
 bool TForm1::NewDocument()
@@ -157,6 +160,7 @@ bool TForm1::NewDocument()
     UpdateEditMenu();
     viewReady = 1;
     DrawView();
+    CodeModelDocumentShown();
     return false;
 }
 
@@ -238,6 +242,7 @@ bool TForm1::OpenFile(const std::string& path)
     UpdateEditMenu();
     viewReady = 1;
     DrawView();
+    CodeModelDocumentShown();
     // The file is open either way; the user learns before editing what a save would do.
     if (const std::optional<CodeChange> change = FindCodeChange(document))
         ShowMessage(CodeChangeMessage(*change));

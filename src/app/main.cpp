@@ -22,8 +22,11 @@ int main(int argc, char** argv)
         return 1;
 #else
         const std::string fileName = commandLine.files.empty() ? "" : commandLine.files[0];
-        const std::vector<std::string> unopened = quillet::StartOtherWindows(commandLine.files);
-        return quillet::RunEditor(argc, argv, fileName, quillet::UnopenedFilesNotice(unopened));
+        const int line = commandLine.lines.empty() ? 0 : commandLine.lines[0];
+        const std::vector<std::string> unopened =
+            quillet::StartOtherWindows(commandLine.files, commandLine.lines);
+        return quillet::RunEditor(argc, argv, fileName, quillet::UnopenedFilesNotice(unopened),
+                                  line);
 #endif
     }
     return quillet::RunCommandLine(commandLine, std::cout, std::cerr);

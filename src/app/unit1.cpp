@@ -2,6 +2,7 @@
 
 #include "view/form1.h"
 
+#include "app/code_model.h"
 #include "app/recovery_store.h"
 #include "model/scanner.h"
 #include "platform/clipboard.h"
@@ -187,6 +188,7 @@ TForm1::TForm1()
     SetItem(GoToLine1, "&Go to Line...", ShortCut('G', ssCtrl), [this] { GoToLine1Click(); });
     for (TMenuItem* item : {&Find1, &FindNext1, &FindPrevious1, &Replace1, &N6, &GoToLine1})
         Search1.Add(*item);
+    AddCodeModelCommands();
     // The keys of the folds are those of the most common editor: Ctrl+Shift+[ and ], and
     // two-key shortcuts after Ctrl+K. None of them types a character.
     constexpr std::uint16_t bracketLeft = 219;

@@ -27,7 +27,13 @@ public:
         keeper.Track(form.bottomPos);
         for (size_t i = 1; i < form.rowTable.size(); ++i)
             keeper.Track(form.rowTable[i]);
+        // A problem belongs to its line, which it follows wherever the edit moves it.
+        for (ProblemMark& mark : form.problemMarks)
+            keeper.Follow(mark.node, mark.line);
     }
+    ~EditScope() { form.DocumentEdited(); }
+    EditScope(const EditScope&) = delete;
+    EditScope& operator=(const EditScope&) = delete;
 
     void Settle()
     {

@@ -65,8 +65,20 @@ void PositionKeeper::Track(Node*& node, StringOfNode*& line)
     slots.push_back({&node, &line});
 }
 
+void PositionKeeper::Follow(Node*& node, StringOfNode*& line)
+{
+    Slot slot{&node, &line};
+    slot.followOnly = true;
+    slots.push_back(slot);
+}
+
 void PositionKeeper::MoveTo(Slot& slot, LinePos target)
 {
+    if (slot.followOnly) {
+        *slot.node = nullptr;
+        *slot.line = nullptr;
+        return;
+    }
     *slot.node = target.node;
     *slot.line = target.line;
     slot.toRowOne = target.IsNull();
@@ -83,8 +95,15 @@ void PositionKeeper::NodeDeleting(Node& node)
 
 void PositionKeeper::LineDeleting(StringsOfNode& list, StringOfNode& line)
 {
-    if (list.Owner() == nullptr)
+    if (list.Owner() == nullptr) {
+        for (Slot& slot : slots) {
+            if (slot.inTransit && *slot.line == &line) {
+                *slot.line = nullptr;
+                slot.inTransit = false;
+            }
+        }
         return;
+    }
     for (Slot& slot : slots) {
         if (*slot.line == &line)
             MoveTo(slot, PrevRow({list.Owner(), &line}));
@@ -94,9 +113,26 @@ void PositionKeeper::LineDeleting(StringsOfNode& list, StringOfNode& line)
 void PositionKeeper::LinesMoved(StringsOfNode& from, StringsOfNode& to, StringOfNode&,
                                 StringOfNode&)
 {
-    if (from.Owner() == nullptr)
+    if (from.Owner() == nullptr) {
+        // Lines that the analysis parked in a list of its own come back into the tree.
+        if (to.Owner() == nullptr)
+            return;
+        for (Slot& slot : slots) {
+            if (slot.inTransit && LiesIn(*slot.line, to)) {
+                *slot.node = to.Owner();
+                slot.inTransit = false;
+            }
+        }
         return;
+    }
     for (Slot& slot : slots) {
+        if (slot.followOnly && *slot.node == from.Owner() && *slot.line != nullptr &&
+            to.Owner() == nullptr && LiesIn(*slot.line, to)) {
+            // Followed while out of the tree; dropped after the edit if it never returns.
+            *slot.node = nullptr;
+            slot.inTransit = true;
+            continue;
+        }
         if (*slot.node != from.Owner() || *slot.line == nullptr || !LiesIn(*slot.line, to))
             continue;
         if (to.Owner() != nullptr)
@@ -110,6 +146,8 @@ bool PositionKeeper::Settle(Node& root)
 {
     bool any = false;
     for (Slot& slot : slots) {
+        if (slot.followOnly)
+            continue;
         if (slot.toRowOne) {
             slot.toRowOne = false;
             *slot.node = root.count > 0 ? root.firstSub : nullptr;

@@ -27,6 +27,10 @@ public:
     // outlive the keeper.
     void Track(LinePos& pos);
     void Track(Node*& node, StringOfNode*& line);
+    // Keeps the pair on its line wherever the line moves, even into a collapsed block, and
+    // makes both null when the line or its block is destroyed: for what belongs to a line
+    // rather than to a row, as a problem found in it.
+    void Follow(Node*& node, StringOfNode*& line);
 
     // To be called after every edit, before anything is drawn: positions marked for row 1 go
     // to the first line of `root`'s first block, and positions that the edit has hidden inside
@@ -52,6 +56,8 @@ private:
         bool toRowOne = false;  // its row went with no row above it: row 1 after the edit
         bool pending = false;   // moved off its line since the last Settle
         bool moved = false;     // what the last Settle found
+        bool followOnly = false;  // follows its line, is dropped with it, never settles
+        bool inTransit = false;   // followed, its line in a list outside the tree (node null)
     };
 
     void MoveTo(Slot& slot, LinePos target);

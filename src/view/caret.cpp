@@ -64,6 +64,8 @@ void TForm1::UpdateStatusAndCaret()
     else if (SelectedBlocks(first, last, selected))
         nodeText =
             "Selected: " + std::to_string(selected) + (selected == 1 ? " block" : " blocks");
+    else if (const ProblemMark* mark = problemIndex.MessageOfRow({curNode, curLine}))
+        nodeText = (mark->severity == Severity::Error ? "Error: " : "Warning: ") + mark->message;
     else if (level <= 1)
         nodeText = "Node: " + Caption();
     else if (enclosing->IsRoot())

@@ -25,6 +25,9 @@ void TForm1::DrawView()
     penY = 33;
     LinePos pos = topPos;
     rowCount = 0;
+    // An edit may have moved marked lines to other blocks.
+    if (!problemMarks.empty())
+        problemIndex = MarkIndex(problemMarks);
     // The selected blocks, to highlight their rows.
     std::unordered_set<const Node*> selected;
     Node* first = nullptr;
@@ -51,6 +54,7 @@ void TForm1::DrawView()
             rowSelected = selected.count(block) != 0 ? 1 : 0;
         }
         DrawRow(pos.node, pos.line);
+        DrawProblemSign(pos);
         pos = NextRow(pos);
         if (pos.IsNull())
             break;

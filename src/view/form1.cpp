@@ -18,6 +18,9 @@ void TForm1::ResetView()
     cursorRow = 1;
     caretRow = 1;
     caretCol = 0;
+    // The marks were on lines of the tree that is gone.
+    problemMarks.clear();
+    problemIndex = MarkIndex(problemMarks);
 }
 
 void TForm1::FormResize()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "codemodel/problem_marks.h"
 #include "document/file_identity.h"
 #include "document/quillet.h"
 #include "model/edit_history.h"
@@ -21,10 +22,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace quillet {
 
 class RecoveryWriter;
+class CodeModel;
 
 // The main window: the document and all state of the tree view. Its member functions live
 // with the subsystem that owns them: drawing, set-up and resizing in view/, keys in edit/,
@@ -123,6 +127,33 @@ public:
     bool copyDue = false;        // edits since the copy was last handed to the writer
     long long lastEditTime = 0;  // steady clock, milliseconds, of the last edit
     std::string fileNotice;      // what the status bar last said of the file on disk
+
+    // The code model (app/code_model.cpp): the problems that clangd found, on their lines,
+    // and the places that Go to Definition left, for Back.
+    TMenuItem N30, NextProblem1, PreviousProblem1, GoToDefinition1, Back1;
+    std::vector<ProblemMark> problemMarks;  // in the order the server gave them
+    MarkIndex problemIndex;                 // what the rows show of them
+    std::vector<std::pair<int, int>> backPlaces;  // source line and text place, last on top
+    std::unique_ptr<CodeModel> codeModel;   // the conversation with clangd; none in tests
+    void AddCodeModelCommands();
+    // Talks to clangd from now on (the editor does; tests do not).
+    void StartCodeModel();
+    // After New, Open and Save As: the server looks at the document now shown.
+    void CodeModelDocumentShown();
+    // After every edit: drops the marks whose lines went, and tells the server in a while.
+    void DocumentEdited();
+    void SetProblemMarks(std::vector<ProblemMark> marks);
+    void NextProblem1Click();
+    void PreviousProblem1Click();
+    // Goes to the next problem after the cursor's line in file order, or the one before it,
+    // opening the blocks around it.
+    void GoToProblem(bool forward);
+    void GoToDefinition1Click();
+    void Back1Click();
+    // Remembers the cursor's place for Back.
+    void PushBackPlace();
+    // Draws the sign of the worst problem that the row being drawn stands for.
+    void DrawProblemSign(LinePos row);
 
     // Set-up, resizing and take-down (FormCreate in app/unit1.cpp, since it starts the New
     // command; the others in view/form1.cpp).

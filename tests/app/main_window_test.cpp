@@ -78,7 +78,9 @@ TEST(MainWindow, HasTheFileEditSearchViewAndHelpMenus)
                                     // No "&" on these two: Alt with a letter types it.
                                     "Search", "  &Find... Ctrl+F", "  Find &Next F3",
                                     "  Find &Previous Shift+F3", "  &Replace... Ctrl+H", "  -",
-                                    "  &Go to Line... Ctrl+G",
+                                    "  &Go to Line... Ctrl+G", "  -",
+                                    "  Ne&xt Problem F8", "  Pre&vious Problem Shift+F8",
+                                    "  Go to &Definition F12", "  &Back Ctrl+Alt+-",
                                     "View", "  &Expand Block Ctrl+Shift+]",
                                     "  &Collapse Block Ctrl+Shift+[",
                                     "  Expand Block and &Subtree Ctrl+K, Ctrl+]", "  -",

@@ -100,6 +100,38 @@ TEST(ParseCommandLine, ReadsTheOptions)
     }
 }
 
+TEST(ParseCommandLine, APlaceOnTheCommandLineGivesTheLineToShow)
+{
+    Folder folder;
+    const std::string odd = folder.Write("odd:7", "int x;\n");  // a file whose name ends so
+    const std::string plain = folder.path + "/a.c";
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> files;
+        std::vector<int> lines;
+    } cases[] = {
+        {{plain + ":12"}, {plain}, {12}},
+        {{plain + ":12:5"}, {plain}, {12}},  // as a compiler writes a place
+        {{"+30", plain}, {plain}, {30}},
+        {{plain, "+4", "b.c:9"}, {plain, "b.c:9"}, {0, 4}},  // after "+LINE", the name as it is
+        {{odd}, {odd}, {0}},
+        {{odd + ":3"}, {odd}, {3}},
+        {{plain + ":x"}, {plain + ":x"}, {0}},
+        {{plain + ":"}, {plain + ":"}, {0}},
+        {{"+0", plain}, {"+0", plain}, {0, 0}},
+        {{"--", "+5"}, {"+5"}, {0}},
+    };
+    for (const auto& item : cases) {
+        const CommandLine commandLine = ParseCommandLine(item.arguments);
+        EXPECT_EQ(commandLine.action, Action::OpenWindow) << item.arguments[0];
+        EXPECT_EQ(commandLine.files, item.files) << item.arguments[0];
+        EXPECT_EQ(commandLine.lines, item.lines) << item.arguments[0];
+    }
+    // Formatting takes file names as they are.
+    EXPECT_EQ(ParseCommandLine({"--format", plain + ":12"}).files,
+              std::vector<std::string>{plain + ":12"});
+}
+
 TEST(UnopenedFilesNotice, NamesTheFilesWhoseWindowsCouldNotBeStarted)
 {
     const struct {

@@ -273,6 +273,44 @@ TEST_F(KeeperAndReanalyse, ARowThatAnEditFoldsAwayGivesWayToTheFoldedBlock)
     EXPECT_TRUE(InTree(root, {window.curNode, window.curLine}));
 }
 
+TEST_F(KeeperAndReanalyse, AFollowedLineStaysItselfInsideFoldsAndGoesWithItsBlock)
+{
+    // What belongs to a line (a problem found in it) stays on that line while an edit above
+    // adds rows, even hidden in a collapsed block, where a row would give way to the block;
+    // it is dropped when its block goes.
+    Node root;
+    BuildTree(root,
+              "Plain leaf \"x = 0; w = 1;\"\n"
+              "If closed \"if (b)\"\n"
+              "  Plain leaf \"y;\"\n"
+              "Plain leaf \"z;\"\n");
+    EditedWindow window;
+    LinePos hidden = FindText(root, "y;");
+    LinePos after = FindText(root, "z;");
+    const LinePos hiddenBefore = hidden;
+    const LinePos afterBefore = after;
+    PositionKeeper keeper;
+    keeper.Follow(hidden.node, hidden.line);
+    keeper.Follow(after.node, after.line);
+    window.curNode = root.firstSub;
+    window.curLine = root.firstSub->strings.first;
+    window.cursorCol = 3;
+    levelFloor = 1;
+    window.Reanalyse(*window.curNode);
+    ASSERT_EQ(CheckTree(root), "");
+    ASSERT_EQ(root.count, 4) << "the edit split the first block";
+    keeper.Settle(root);
+    EXPECT_EQ(hidden, hiddenBefore);
+    EXPECT_EQ(RowNumber(hidden), 0) << "hidden in a collapsed block, and still there";
+    EXPECT_EQ(after, afterBefore);
+    EXPECT_EQ(RowNumber(after), 4);
+    root.curSub = hidden.node->parent;
+    root.DeleteSubNode();
+    keeper.Settle(root);
+    EXPECT_TRUE(hidden.IsNull());
+    EXPECT_EQ(after, afterBefore);
+}
+
 TEST_F(KeeperAndReanalyse, ABlockReplacedByTheOneAfterItTakesItsRows)
 {
     // Delete on an empty block copies the next block into it and deletes the next block:
