@@ -1,5 +1,7 @@
 #include "app/fold_store.h"
 
+#include "app/private_files.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -215,27 +217,7 @@ bool MakeFolders(const std::string& path)
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos || slash == 0)
         return true;
-    const std::string folder = path.substr(0, slash);
-    struct stat status {};
-    if (stat(folder.c_str(), &status) == 0)
-        return S_ISDIR(status.st_mode);
-    if (!MakeFolders(folder))
-        return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int file, const std::string& bytes)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = write(file, bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        written += static_cast<std::size_t>(put);
-    }
-    return true;
+    return MakePrivateFolders(path.substr(0, slash));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/recovery_store.h"
 
+#include "app/private_files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -72,34 +74,6 @@ std::string Unescaped(const std::string& text)
         }
     }
     return out;
-}
-
-bool MakeFolders(const std::string& folder)
-{
-    struct stat status {};
-    if (stat(folder.c_str(), &status) == 0) {
-        if (!S_ISDIR(status.st_mode))
-            errno = ENOTDIR;
-        return S_ISDIR(status.st_mode);
-    }
-    const std::size_t slash = folder.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
-        return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int file, const std::string& bytes)
-{
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = write(file, bytes.data() + written, bytes.size() - written);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        written += static_cast<std::size_t>(put);
-    }
-    return true;
 }
 
 // Reads the header; leaves `in` at the first byte of the text. False for anything else.
@@ -208,7 +182,7 @@ bool WriteRecoveryCopy(const std::string& copyPath, const std::string& filePath,
 {
     const std::size_t slash = copyPath.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : copyPath.substr(0, slash);
-    if (!MakeFolders(folder)) {
+    if (!MakePrivateFolders(folder)) {
         error = "cannot make the folder " + folder + ": " + std::strerror(errno);
         return false;
     }
