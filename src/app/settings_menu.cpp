@@ -1,4 +1,4 @@
-// The Settings menu, and what the settings file says of saving.
+// The Settings menu, what the settings file says of saving, and View > Syntax Colours.
 
 #include "view/form1.h"
 
@@ -13,6 +13,8 @@ const char* const KeepLayoutKey = "Save/keepLayout";
 // quillet --format's --indent and --braces.
 const char* const IndentKey = "Save/indent";
 const char* const BracesKey = "Save/braces";
+// Off by default: the text is drawn as it always was until the user asks for colours.
+const char* const SyntaxColoursKey = "View/syntaxColours";
 
 }  // namespace
 
@@ -37,6 +39,23 @@ void TForm1::KeepLayout1Click()
 {
     document.keepLayout = KeepLayout1.Checked;
     WriteBoolSetting(KeepLayoutKey, document.keepLayout);
+}
+
+void TForm1::SetUpSyntaxColours()
+{
+    SyntaxColours1.Caption = "Syntax Colours";
+    SyntaxColours1.OnClick = [this] { SyntaxColours1Click(); };
+    SyntaxColours1.AutoCheck = true;
+    syntaxColours = ReadBoolSetting(SyntaxColoursKey, false) ? 1 : 0;
+    SyntaxColours1.Checked = syntaxColours == 1;
+}
+
+void TForm1::SyntaxColours1Click()
+{
+    syntaxColours = SyntaxColours1.Checked ? 1 : 0;
+    WriteBoolSetting(SyntaxColoursKey, SyntaxColours1.Checked);
+    DrawView();
+    RefreshCaret();
 }
 
 }  // namespace quillet

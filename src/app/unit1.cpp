@@ -207,8 +207,10 @@ TForm1::TForm1()
     SetItem(CollapseAll1, "C&ollapse All", ShortCut('K', ssCtrl),
             [this] { CollapseAll1Click(); });
     CollapseAll1.SecondShortCut = ShortCut('0', ssCtrl);
-    for (TMenuItem* item :
-         {&ExpandBlock1, &CollapseBlock1, &ExpandSubtree1, &N7, &ExpandAll1, &CollapseAll1})
+    SetItem(N31, "-", 0, {});
+    SetUpSyntaxColours();
+    for (TMenuItem* item : {&ExpandBlock1, &CollapseBlock1, &ExpandSubtree1, &N7, &ExpandAll1,
+                            &CollapseAll1, &N31, &SyntaxColours1})
         View1.Add(*item);
     SetItem(Help1, "Help", 0, {});
     SetItem(About1, "About . . .", 0, [this] { About1Click(); });

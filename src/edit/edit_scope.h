@@ -30,6 +30,7 @@ public:
         // A problem belongs to its line, which it follows wherever the edit moves it.
         for (ProblemMark& mark : form.problemMarks)
             keeper.Follow(mark.node, mark.line);
+        form.SourceChanging();
     }
     ~EditScope() { form.DocumentEdited(); }
     EditScope(const EditScope&) = delete;

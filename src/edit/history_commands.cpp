@@ -15,6 +15,8 @@ void TForm1::Undo1Click()
         return;
     selectionAnchor = nullptr;
     EditScope scope(*this);
+    // A step may have changed the source anywhere.
+    lexicalStates.Clear();
     CursorPlace place;
     history.Undo(place);
     AfterHistoryMove(scope, place);
@@ -26,6 +28,7 @@ void TForm1::Redo1Click()
         return;
     selectionAnchor = nullptr;
     EditScope scope(*this);
+    lexicalStates.Clear();
     CursorPlace place;
     history.Redo(place);
     AfterHistoryMove(scope, place);

@@ -149,6 +149,7 @@ void TForm1::ReplaceAll1Click()
         StepScope step(*this, EditKind::Other);
         modified = 1;
         EditScope scope(*this);
+        lexicalStates.Clear();
         total = ReplaceAll(pattern, replacement, options);
         scope.Settle();
     }

@@ -47,8 +47,11 @@ bool IsWordByte(char c)
     return IsLetter(c) || IsDigit(c) || c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
 
+// A backslash that ends a line joins the next line to it; so do the compilers when blanks
+// follow it, which also keeps the state the same once trailing blanks are trimmed.
 bool EndsWithBackslash(std::string_view text)
 {
+    text = TrimmedRight(text);
     return !text.empty() && text.back() == '\\';
 }
 

@@ -51,4 +51,23 @@ TColor IndexDarkColor(int colorIndex)
     return IndexColor(colorIndex) - 2 * group.step;
 }
 
+TColor SyntaxColor(SyntaxClass syntaxClass)
+{
+    switch (syntaxClass) {
+    case SyntaxClass::Plain:
+        break;
+    case SyntaxClass::Keyword:
+        return KeywordColor;
+    case SyntaxClass::Literal:
+        return LiteralColor;
+    case SyntaxClass::Number:
+        return NumberColor;
+    case SyntaxClass::Comment:
+        return CommentColor;
+    case SyntaxClass::Directive:
+        return DirectiveColor;
+    }
+    return clWindowText;
+}
+
 }  // namespace quillet

@@ -40,6 +40,10 @@ void TForm1::DrawView()
                 break;
         }
     }
+    // With syntax colours: the source's state at the start of the next row, while the rows
+    // follow the source (a collapsed block breaks the run).
+    LexState lexical;
+    LinePos carried;
     // One row more than fits is drawn when there is one: its guides reach up into the last
     // visible row, so that guide lines run on to the bottom edge. It does not count.
     const int tableEnd = static_cast<int>(rowTable.size()) - 1;
@@ -53,6 +57,8 @@ void TForm1::DrawView()
                 block = block->parent;
             rowSelected = selected.count(block) != 0 ? 1 : 0;
         }
+        if (syntaxColours == 1)
+            ClassifyRow(pos, lexical, carried);
         DrawRow(pos.node, pos.line);
         DrawProblemSign(pos);
         pos = NextRow(pos);
@@ -72,6 +78,34 @@ void TForm1::DrawView()
 
     const TRect area = Rect(0, 33, drawRight, drawBottom);
     Canvas.CopyRect(area, canvas, area);
+}
+
+void TForm1::ClassifyRow(LinePos pos, LexState& state, LinePos& carried)
+{
+    if (pos != carried)
+        state = lexicalStates.At(document.root, pos);
+    rowClasses.resize(pos.line->text.size());
+    const LexState atEnd = ColourSourceLine(pos, state, rowClasses.data());
+    state = StateAtNextSourceLine(pos, atEnd);
+    carried = NextSourceLine(pos);
+}
+
+void TForm1::SourceChanging()
+{
+    if (curNode == nullptr)
+        return;
+    // An edit changes the cursor's block and what follows it, joins a line to the row above,
+    // and may take the cursor's block into its parent; a block command takes the selection.
+    Node* from = curNode->level > 1 ? static_cast<Node*>(curNode->parent) : curNode;
+    lexicalStates.Changing({from, from->strings.first});
+    const LinePos above = PrevRow({curNode, curLine});
+    if (!above.IsNull())
+        lexicalStates.Changing(above);
+    Node* first = nullptr;
+    Node* last = nullptr;
+    int count = 0;
+    if (SelectedBlocks(first, last, count))
+        lexicalStates.Changing({first, first->strings.first});
 }
 
 void TForm1::DrawRow(Node* node, StringOfNode* line)
@@ -129,6 +163,7 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
     canvas.Brush.Color = background;
     const Encoding encoding = document.encoding;
     const std::string_view text = line->text;
+    const bool coloured = syntaxColours == 1;
     int cells = 0;
     for (size_t at = 0; at < text.size();) {
         // Cells further right would all fall off the bitmap; they still count.
@@ -137,6 +172,8 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
             cells = Cells(encoding, text);
             break;
         }
+        if (coloured)
+            canvas.Font.Color = SyntaxColor(rowClasses[at]);
         const unsigned char byte = static_cast<unsigned char>(text[at]);
         if (byte == '\t') {
             // A tab that a literal keeps shows as blanks up to the next tab stop.
@@ -165,6 +202,8 @@ void TForm1::DrawRow(Node* node, StringOfNode* line)
     penX = textX + charWidth * cells;
     if (foundLength > 0 && line == foundPos.line && node == foundPos.node)
         DrawFoundMatch(*line, textX);
+    if (coloured)
+        canvas.Font.Color = clWindowText;
 }
 
 void TForm1::DrawFoundMatch(const StringOfNode& line, int textX)
@@ -180,6 +219,8 @@ void TForm1::DrawFoundMatch(const StringOfNode& line, int textX)
     int cell = CellOfByte(encoding, text, at);
     int x = textX + charWidth * cell;
     while (at < end && x < canvas.Width()) {
+        if (syntaxColours == 1)
+            canvas.Font.Color = SyntaxColor(rowClasses[at]);
         const Character character = CharacterAt(encoding, text, at);
         const int width = CellWidthAt(character.code, cell);
         if (x + charWidth * width > 0 && character.code == U'\t') {

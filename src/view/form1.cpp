@@ -18,9 +18,10 @@ void TForm1::ResetView()
     cursorRow = 1;
     caretRow = 1;
     caretCol = 0;
-    // The marks were on lines of the tree that is gone.
+    // The marks were on lines of the tree that is gone, and so were the states learnt.
     problemMarks.clear();
     problemIndex = MarkIndex(problemMarks);
+    lexicalStates.Clear();
 }
 
 void TForm1::FormResize()

@@ -5,6 +5,7 @@
 #include "document/quillet.h"
 #include "model/edit_history.h"
 #include "model/rows.h"
+#include "model/syntax_colours.h"
 #include "model/text_search.h"
 #include "platform/canvas.h"
 #include "platform/dialogs.h"
@@ -51,6 +52,7 @@ public:
     TMenuItem Edit1, Undo1, Redo1, N8, Cut1, Copy1, Paste1, Delete1, N9, ToggleComment1;
     TMenuItem Search1, Find1, FindNext1, FindPrevious1, Replace1, N6, GoToLine1;
     TMenuItem View1, ExpandBlock1, CollapseBlock1, ExpandSubtree1, N7, ExpandAll1, CollapseAll1;
+    TMenuItem N31, SyntaxColours1;              // View > Syntax Colours, a check item
     TMenuItem Settings1, KeepLayout1;
     TMenuItem Help1, About1;
     // The tool bar: New, Open and Save, with pictures 6, 7 and 8 of ImageList1.
@@ -214,6 +216,10 @@ public:
     // settings file says of saving.
     void SetUpSettingsMenu();
     void KeepLayout1Click();
+    // View > Syntax Colours: builds the item from the settings file; a click turns the
+    // colours on or off, remembers that there and redraws.
+    void SetUpSyntaxColours();
+    void SyntaxColours1Click();
     // Replacing and Toggle comment (edit/text_commands.cpp). Replace1Click opens the find bar with its
     // Replace field. ReplaceNext replaces the match shown at the cursor and shows the next;
     // ReplaceAll1Click replaces every match of the document as one step of the history and
@@ -362,6 +368,20 @@ public:
     // Draws the highlighted match over the text of `line`, whose first character is at x
     // `textX` of the row being drawn.
     void DrawFoundMatch(const StringOfNode& line, int textX);
+    // With syntax colours, fills rowClasses for the row at `pos`, whose start state is
+    // `state` when `pos` is `carried` (else asked of lexicalStates), and leaves in them the
+    // state at the start of the next source line and that line.
+    void ClassifyRow(LinePos pos, LexState& state, LinePos& carried);
+    // Before an edit at the cursor (or on the selection): the states at line starts are
+    // learnt again from where the edit may change the source on.
+    void SourceChanging();
+
+    // Syntax colours (view/draw.cpp).
+    std::uint8_t syntaxColours = 0;    // text in the colours of its kind; start from the
+                                       // settings file, off by default
+    LineStartStates lexicalStates;     // the source's state at line starts, as far as learnt
+    std::vector<SyntaxClass> rowClasses;  // with syntax colours, the class of each byte of
+                                          // the row being drawn
     void FormPaint() override;
 
     // Where the cursor stands, for the history.

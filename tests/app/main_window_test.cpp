@@ -85,39 +85,59 @@ TEST(MainWindow, HasTheFileEditSearchViewAndHelpMenus)
                                     "  &Collapse Block Ctrl+Shift+[",
                                     "  Expand Block and &Subtree Ctrl+K, Ctrl+]", "  -",
                                     "  Expand &All Ctrl+K, Ctrl+J",
-                                    "  C&ollapse All Ctrl+K, Ctrl+0",
+                                    "  C&ollapse All Ctrl+K, Ctrl+0", "  -",
+                                    "  Syntax Colours",
                                     "Settings", "  Keep the layout of unedited code",
                                     "Help", "  About . . ."}));
 }
 
-// The check item follows the settings file, and writes it back when it is chosen.
-TEST(MainWindow, KeepLayoutItemFollowsAndWritesTheSettingsFile)
+struct SettingItem {
+    const char* caption;
+    const char* section;  // of the settings file
+    const char* key;
+    bool (*value)(const TForm1& form);  // what the window makes of it
+};
+
+// The check items follow the settings file, off when it says nothing, and write it back when
+// they are chosen.
+TEST(MainWindow, SettingItemsFollowAndWriteTheSettingsFile)
 {
+    const SettingItem items[] = {
+        {"Keep the layout of unedited code", "Save", "keepLayout",
+         [](const TForm1& form) { return form.document.keepLayout; }},
+        {"Syntax Colours", "View", "syntaxColours",
+         [](const TForm1& form) { return form.syntaxColours == 1; }},
+    };
     char folder[] = "/tmp/quillet-settings-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const char* saved = std::getenv("XDG_CONFIG_HOME");
     const std::string savedValue = saved != nullptr ? saved : "";
     setenv("XDG_CONFIG_HOME", folder, 1);
     const std::string file = std::string(folder) + "/quillet/quillet.conf";
-    for (const bool start : {false, true}) {
-        if (start) {
-            std::filesystem::create_directories(std::string(folder) + "/quillet");
-            std::ofstream(file) << "[Save]\nkeepLayout=true\n";
+    for (const SettingItem& setting : items) {
+        SCOPED_TRACE(setting.caption);
+        const std::string key = setting.key;
+        for (const bool start : {false, true}) {
+            std::filesystem::remove_all(folder);
+            if (start) {
+                std::filesystem::create_directories(std::string(folder) + "/quillet");
+                std::ofstream(file) << "[" << setting.section << "]\n" << key << "=true\n";
+            }
+            auto form = CreatedWindow();
+            QAction* item = ShownItem(*form, QString::fromUtf8(setting.caption));
+            ASSERT_NE(item, nullptr);
+            EXPECT_TRUE(item->isCheckable());
+            EXPECT_EQ(item->isChecked(), start);
+            EXPECT_EQ(setting.value(*form), start);
+            item->trigger();
+            EXPECT_EQ(item->isChecked(), !start);
+            EXPECT_EQ(setting.value(*form), !start);
+            std::ifstream in(file);
+            const std::string text((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find(key + (start ? "=false" : "=true")), std::string::npos)
+                << text;
         }
-        auto form = CreatedWindow();
-        QAction* item = ShownItem(*form, "Keep the layout of unedited code");
-        ASSERT_NE(item, nullptr);
-        EXPECT_TRUE(item->isCheckable());
-        EXPECT_EQ(item->isChecked(), start);
-        EXPECT_EQ(form->document.keepLayout, start);
-        item->trigger();
-        EXPECT_EQ(item->isChecked(), !start);
-        EXPECT_EQ(form->document.keepLayout, !start);
-        std::ifstream in(file);
-        const std::string text((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
-        EXPECT_NE(text.find(start ? "keepLayout=false" : "keepLayout=true"), std::string::npos)
-            << text;
     }
     if (saved != nullptr)
         setenv("XDG_CONFIG_HOME", savedValue.c_str(), 1);

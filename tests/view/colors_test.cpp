@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace quillet {
 namespace {
@@ -60,6 +62,72 @@ TEST(ColorTable, DarkShadeIsTwoStepsDownInEveryChannel)
     EXPECT_EQ(IndexDarkColor(1), TColor(0x500050));
     EXPECT_EQ(IndexDarkColor(9), TColor(0x404000));
     EXPECT_EQ(IndexDarkColor(48), TColor(0x00A0B0));
+}
+
+// The relative luminance of a colour, and the contrast of two, as the web's guidelines for
+// readable text define them.
+double Luminance(TColor color)
+{
+    double sum = 0;
+    const double weights[] = {0.2126, 0.7152, 0.0722};
+    for (int channel = 0; channel < 3; ++channel) {
+        const double value = Channel(color, 8 * channel) / 255.0;
+        const double linear =
+            value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        sum += weights[channel] * linear;
+    }
+    return sum;
+}
+
+double Contrast(TColor a, TColor b)
+{
+    const double lighter = std::max(Luminance(a), Luminance(b));
+    const double darker = std::min(Luminance(a), Luminance(b));
+    return (lighter + 0.05) / (darker + 0.05);
+}
+
+// The largest difference of one channel: how far apart two colours look at a glance.
+int Distance(TColor a, TColor b)
+{
+    int distance = 0;
+    for (int shift : {0, 8, 16})
+        distance = std::max(distance, std::abs(Channel(a, shift) - Channel(b, shift)));
+    return distance;
+}
+
+constexpr std::array<SyntaxClass, 6> syntaxClasses = {
+    SyntaxClass::Plain,   SyntaxClass::Keyword, SyntaxClass::Literal,
+    SyntaxClass::Number,  SyntaxClass::Comment, SyntaxClass::Directive,
+};
+
+TEST(SyntaxColors, ReadWellOnWhiteAndOnTheHighlights)
+{
+    for (SyntaxClass syntaxClass : syntaxClasses) {
+        const TColor color = SyntaxColor(syntaxClass);
+        SCOPED_TRACE(static_cast<int>(syntaxClass));
+        // 4.5 is what body text needs; the selection's tint may take a little of it.
+        EXPECT_GE(Contrast(color, clWhite), 4.5);
+        EXPECT_GE(Contrast(color, FoundMatchColor), 4.5);
+        EXPECT_GE(Contrast(color, SelectionColor), 4.0);
+    }
+}
+
+TEST(SyntaxColors, StandApartFromEachOtherAndFromEveryMarkerColour)
+{
+    EXPECT_EQ(SyntaxColor(SyntaxClass::Plain), clWindowText);
+    for (SyntaxClass syntaxClass : syntaxClasses) {
+        const TColor color = SyntaxColor(syntaxClass);
+        SCOPED_TRACE(static_cast<int>(syntaxClass));
+        for (SyntaxClass other : syntaxClasses) {
+            if (other != syntaxClass) {
+                EXPECT_GE(Distance(color, SyntaxColor(other)), 96);
+            }
+        }
+        for (int index = 1; index <= 48; ++index) {
+            EXPECT_GE(Distance(color, IndexColor(index)), 48) << index;
+            EXPECT_GE(Distance(color, IndexDarkColor(index)), 48) << index;
+        }
+    }
 }
 
 }  // namespace
