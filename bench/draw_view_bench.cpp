@@ -1,5 +1,5 @@
 // Redraw costs of the tree view: the largest window full of text, and a 250,000-line
-// document against a small one.
+// document against a small one; with and without syntax colours.
 
 #include "model/encoding.h"
 #include "model/rows.h"
@@ -221,6 +221,62 @@ void BM_DrawViewLargeDocumentAfterEdit(benchmark::State& state)
     state.counters["redraws"] = 2;
 }
 BENCHMARK(BM_DrawViewLargeDocumentAfterEdit)->Unit(benchmark::kMillisecond);
+
+// The same three with syntax colours: the nested window, the large document in its middle
+// (the states at line starts learnt by the first redraw), and the redraw after an edit,
+// which reads the lines again from the nearest remembered block before the edit.
+void BM_DrawViewLargestWindowNestedSyntaxColours(benchmark::State& state)
+{
+    auto form = FunctionsDocument(200);
+    form->syntaxColours = 1;
+    for (auto _ : state)
+        form->DrawView();
+}
+BENCHMARK(BM_DrawViewLargestWindowNestedSyntaxColours)->Unit(benchmark::kMillisecond);
+
+void BM_DrawViewLargeDocumentSyntaxColours(benchmark::State& state)
+{
+    auto form = FunctionsDocument(250000);
+    ScrollTo(*form, 125000);
+    form->syntaxColours = 1;
+    for (auto _ : state)
+        form->DrawView();
+}
+BENCHMARK(BM_DrawViewLargeDocumentSyntaxColours)->Unit(benchmark::kMillisecond);
+
+void BM_DrawViewLargeDocumentAfterEditSyntaxColours(benchmark::State& state)
+{
+    auto form = FunctionsDocument(250000);
+    ScrollTo(*form, 125000);
+    form->syntaxColours = 1;
+    form->DrawView();
+    Node* edited = form->topPos.node;
+    for (auto _ : state) {
+        form->lexicalStates.Changing(form->topPos);
+        edited->strings.current = edited->strings.first;
+        edited->strings.AddAfterString();
+        form->DrawView();
+        form->lexicalStates.Changing(form->topPos);
+        edited->strings.DeleteString();
+        form->DrawView();
+    }
+    state.counters["redraws"] = 2;
+}
+BENCHMARK(BM_DrawViewLargeDocumentAfterEditSyntaxColours)->Unit(benchmark::kMillisecond);
+
+// What a redraw costs when nothing is remembered (after Undo, Replace All or a load): the
+// states of the 125,000 lines above the window are read once.
+void BM_DrawViewLargeDocumentSyntaxColoursUnlearnt(benchmark::State& state)
+{
+    auto form = FunctionsDocument(250000);
+    ScrollTo(*form, 125000);
+    form->syntaxColours = 1;
+    for (auto _ : state) {
+        form->lexicalStates.Clear();
+        form->DrawView();
+    }
+}
+BENCHMARK(BM_DrawViewLargeDocumentSyntaxColoursUnlearnt)->Unit(benchmark::kMillisecond);
 
 // The first count after a load: nothing cached yet.
 void BM_CountRowsUncached(benchmark::State& state)

@@ -398,6 +398,9 @@ LexState LineStartStates::At(Node& root, LinePos pos)
 {
     if (pos.IsNull() || pos.node->IsRoot() || root.count == 0)
         return {};
+    if (lastKnown && pos == lastPos)
+        return lastState;
+    lastKnown = false;
     const int number = SourceLineNumber(*pos.node, *pos.line);
     LexState result;
     while (!checkpoints.empty()) {
@@ -416,15 +419,23 @@ LexState LineStartStates::At(Node& root, LinePos pos)
         const bool last = after == checkpoints.end();
         if (Walk({nearest.node, nearest.node->strings.first}, nearest.number, nearest.state, pos,
                  number, last, result))
-            return result;
+            return Remember(pos, result);
         // What was remembered does not fit the tree: learn it again from the start.
         checkpoints.clear();
     }
     // From the start the walk meets every line, whatever the numbers say.
     Node* first = root.firstSub;
     if (Walk({first, first->strings.first}, 1, {}, pos, INT_MAX, true, result))
-        return result;
+        return Remember(pos, result);
     return {};
+}
+
+LexState LineStartStates::Remember(LinePos pos, const LexState& state)
+{
+    lastPos = pos;
+    lastState = state;
+    lastKnown = true;
+    return state;
 }
 
 bool LineStartStates::Walk(LinePos from, int number, LexState state, LinePos pos,
@@ -456,6 +467,7 @@ bool LineStartStates::Walk(LinePos from, int number, LexState state, LinePos pos
 
 void LineStartStates::Changing(LinePos from)
 {
+    lastKnown = false;
     if (checkpoints.empty())
         return;
     if (from.IsNull() || from.node->IsRoot()) {

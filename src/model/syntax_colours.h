@@ -65,7 +65,14 @@ public:
     void Changing(LinePos from);
 
     // Anything may have changed: another document, or an edit all over it.
-    void Clear() { checkpoints.clear(); }
+    void Clear()
+    {
+        checkpoints.clear();
+        lastKnown = false;
+    }
+
+    // Whether anything was learnt, and so may have to be forgotten.
+    bool Learnt() const { return lastKnown || !checkpoints.empty(); }
 
     // How many block starts are remembered, and how many lines were read so far: what
     // asking costs.
@@ -84,9 +91,14 @@ private:
     // Reads from `from` (at `number`, in `state`) until `pos`; false when it did not meet it.
     bool Walk(LinePos from, int number, LexState state, LinePos pos, int posNumber,
               bool remember, LexState& result);
+    LexState Remember(LinePos pos, const LexState& state);
 
     std::vector<Checkpoint> checkpoints;  // in source order
     std::size_t linesRead = 0;
+    // The last answer: a window redrawn without scrolling asks for the same first row again.
+    LinePos lastPos;
+    LexState lastState;
+    bool lastKnown = false;
 };
 
 }  // namespace quillet

@@ -80,6 +80,13 @@ void TForm1::DrawView()
     Canvas.CopyRect(area, canvas, area);
 }
 
+namespace {
+
+// About what asking for a line's state reads at most.
+constexpr int HiddenLinesReadThrough = 64;
+
+}  // namespace
+
 void TForm1::ClassifyRow(LinePos pos, LexState& state, LinePos& carried)
 {
     if (pos != carried)
@@ -88,11 +95,23 @@ void TForm1::ClassifyRow(LinePos pos, LexState& state, LinePos& carried)
     const LexState atEnd = ColourSourceLine(pos, state, rowClasses.data());
     state = StateAtNextSourceLine(pos, atEnd);
     carried = NextSourceLine(pos);
+    // A short hidden body is read through rather than asked for after it: screens of
+    // collapsed blocks would otherwise ask once for each.
+    Node& node = *pos.node;
+    if (node.state == StateCollapsed && pos.line == node.strings.last &&
+        CountSourceLines(node) <= HiddenLinesReadThrough) {
+        const LinePos after = NextRow(pos);
+        while (!carried.IsNull() && carried != after) {
+            state = StateAtNextSourceLine(carried, ColourSourceLine(carried, state, nullptr));
+            carried = NextSourceLine(carried);
+        }
+    }
 }
 
 void TForm1::SourceChanging()
 {
-    if (curNode == nullptr)
+    // Nothing learnt (the colours are off), nothing to forget.
+    if (curNode == nullptr || !lexicalStates.Learnt())
         return;
     // An edit changes the cursor's block and what follows it, joins a line to the row above,
     // and may take the cursor's block into its parent; a block command takes the selection.
