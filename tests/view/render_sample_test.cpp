@@ -189,12 +189,18 @@ TEST(RenderSample, SyntaxColoursPaintEachKindInItsColour)
 TEST(RenderSample, SyntaxColoursFollowCommentsThatBeganAboveOrOutOfSight)
 {
     TForm1 form;
+    // A long hidden body too, which the redraw does not read through.
+    std::string longBody = "Plain closed \"void g()\"\n";
+    for (int i = 0; i < 80; ++i)
+        longBody += "  Plain leaf \"n = 0;\"\n";
+    longBody += "  Plain leaf \"/* opens at the end\"\n";
     testing::ShowTree(form,
                       "Plain closed \"void f()\"\n"
                       "  Plain leaf \"x = 1; /* begins in the hidden body\"\n"
                       "Plain leaf \"rest */ y = 2;\"\n"
                       "Plain leaf \"/* a comment\" \"over three\" \"lines */ if (x) z = 3;\"\n"
-                      "Plain leaf \"s = R\\\"(raw\" \"  y = 4; )\\\"; w = 5;\"\n",
+                      "Plain leaf \"s = R\\\"(raw\" \"  y = 4; )\\\"; w = 5;\"\n" +
+                          longBody + "Plain leaf \"tail */ int t;\"\n",
                       10, 40);
     UseSyntaxColours(form, true);
     const CellCase unscrolled[] = {
@@ -202,6 +208,9 @@ TEST(RenderSample, SyntaxColoursFollowCommentsThatBeganAboveOrOutOfSight)
         {2, 0, CommentColor},   // rest */ y = 2;
         {2, 8, clWindowText},
         {2, 12, NumberColor},
+        {8, 0, KeywordColor},   // void g()
+        {9, 0, CommentColor},   // tail */ int t;
+        {9, 8, KeywordColor},
     };
     for (const CellCase& cell : unscrolled) {
         SCOPED_TRACE(::testing::Message() << "row " << cell.viewRow << " column " << cell.column);
