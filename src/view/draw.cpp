@@ -82,7 +82,8 @@ void TForm1::DrawView()
 
 namespace {
 
-// About what asking for a line's state reads at most.
+// A hidden body of up to this many source lines is read through: about what asking for the
+// state after it would read.
 constexpr int HiddenLinesReadThrough = 64;
 
 }  // namespace
