@@ -59,31 +59,6 @@ constexpr std::array<unsigned char, 256> MakeSteps()
 
 constexpr std::array<unsigned char, 256> steps = MakeSteps();
 
-// The first byte of `text` that is `a`, `b`, `c` or `d` (give one twice to look for fewer);
-// `size` when there is none.
-size_t FindAnyOf(const char* text, size_t size, char a, char b, char c, char d)
-{
-    size_t at = 0;
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(a);
-    const __m128i second = _mm_set1_epi8(b);
-    const __m128i third = _mm_set1_epi8(c);
-    const __m128i fourth = _mm_set1_epi8(d);
-    while (at + 16 <= size) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)),
-                         _mm_or_si128(_mm_cmpeq_epi8(bytes, third), _mm_cmpeq_epi8(bytes, fourth)))));
-        if (found != 0)
-            return at + static_cast<size_t>(__builtin_ctz(found));
-        at += 16;
-    }
-#endif
-    while (at < size && text[at] != a && text[at] != b && text[at] != c && text[at] != d)
-        ++at;
-    return at;
-}
-
 // The length of the run of spaces and tabs at the start of `text`.
 size_t BlanksLength(const char* text, size_t size)
 {
@@ -181,19 +156,23 @@ void CodeStream::Add(std::string_view piece, std::string& out)
             carriageReturn = true;
             continue;
         }
-        if (c == '\n')
-            ++lineEnds;
         Spliced(c, out);
     }
     putOut += out.size() - outSize;
 }
 
+// Whether a token of kind `kind` right after one of kind `last` would run into it, so that
+// a blank between them counts.
+inline bool CodeStream::RunsInto(Kind last, Kind kind)
+{
+    return (last == Word && (kind == Word || kind == LiteralStart)) ||
+           (last == Punctuation && kind == Punctuation) || (last == LiteralEnd && kind == Word);
+}
+
 inline void CodeStream::Token(char c, Kind kind, std::string& out)
 {
     const bool apart = gap || kind != last || kind == Other || kind == LiteralStart;
-    if (gap && ((last == Word && (kind == Word || kind == LiteralStart)) ||
-                (last == Punctuation && kind == Punctuation) ||
-                (last == LiteralEnd && kind == Word)))
+    if (gap && RunsInto(last, kind))
         out += ' ';
     if (apart) {
         if (tracking) {
@@ -224,7 +203,6 @@ size_t CodeStream::RunCode(const char* text, size_t size, std::string& out)
     bool apart = gap;
     bool first = lineStart;
     bool onDirective = directive;
-    size_t lines = 0;
     // Each byte puts out at most itself and a blank before it.
     char gathered[2 * CodeBlock + 2];
     char* put = gathered;
@@ -234,10 +212,8 @@ size_t CodeStream::RunCode(const char* text, size_t size, std::string& out)
         const unsigned char step = steps[static_cast<unsigned char>(c)];
         if (step <= KindOther) {
             // The kinds of bytes are those of the tokens they make.
-            const auto kind = static_cast<Kind>(step);
-            if (apart && ((lastKind == Word && kind == Word) ||
-                          (lastKind == Punctuation && kind == Punctuation) ||
-                          (lastKind == LiteralEnd && kind == Word)))
+            static_assert(Word == KindWord && Punctuation == KindPunctuation && Other == KindOther);
+            if (apart && RunsInto(lastKind, static_cast<Kind>(step)))
                 *put++ = ' ';
             const size_t start = end;
             const size_t length = CopyPlainRun(text + start, size - start, put);
@@ -271,7 +247,6 @@ size_t CodeStream::RunCode(const char* text, size_t size, std::string& out)
             if (end < size && (text[end] == ' ' || text[end] == '\t'))
                 end += BlanksLength(text + end, size - end);
         } else if (step == StepLineEnd) {
-            ++lines;
             ++end;
             apart = true;
             first = true;
@@ -289,7 +264,6 @@ size_t CodeStream::RunCode(const char* text, size_t size, std::string& out)
     gap = apart;
     lineStart = first;
     directive = onDirective;
-    lineEnds += lines;
     return end;
 }
 
@@ -310,26 +284,23 @@ void CodeStream::TokenStarts(const char* run, size_t size, Kind before, bool apa
 
 size_t CodeStream::Run(const char* text, size_t size, std::string& out)
 {
-    size_t end = 0;
+    const std::string_view rest(text, size);
     switch (state) {
     case State::Code:
-        return RunCode(text, std::min<size_t>(size, CodeBlock), out);
+        return RunCode(text, std::min(size, CodeBlock), out);
     case State::LineComment:
-        return FindAnyOf(text, size, '\n', '\\', '\r', '\n');
+        return std::min(rest.find_first_of("\n\\\r"), size);
     case State::BlockComment:
-        // Only a "*" may end it; line ends count only while token starts are kept.
-        if (!tracking) {
-            const void* star = std::memchr(text, '*', size);
-            return star == nullptr ? size
-                                   : static_cast<size_t>(static_cast<const char*>(star) - text);
-        }
-        return FindAnyOf(text, size, '*', '\n', '\\', '\r');
-    case State::Literal:
+        // Only a "*" may end it.
+        return std::min(rest.find('*'), size);
+    case State::Literal: {
         if (escaped)
             return 0;
-        end = FindAnyOf(text, size, quote, '\\', '\n', '\r');
+        const char stops[] = {quote, '\\', '\n', '\r'};
+        const size_t end = std::min(rest.find_first_of(stops, 0, 4), size);
         out.append(text, end);
         return end;
+    }
     default:
         return 0;
     }
@@ -343,13 +314,8 @@ void CodeStream::Finish(std::string& out)
         carriageReturn = false;
         Spliced('\r', out);
     }
-    if (backslash) {
-        backslash = false;
-        Logical('\\', out);
-        for (char c : std::string(std::move(blanks)))
-            Logical(c, out);
-        blanks.clear();
-    }
+    if (backslash)
+        Unspliced(out);
     if (state == State::Slash) {
         state = State::Code;
         Token('/', Punctuation, out);
@@ -359,6 +325,16 @@ void CodeStream::Finish(std::string& out)
         out += '\n';
     }
     putOut += out.size() - outSize;
+}
+
+// A backslash, and the blanks after it, that splice no lines after all.
+void CodeStream::Unspliced(std::string& out)
+{
+    backslash = false;
+    Logical('\\', out);
+    for (char blank : std::string(std::move(blanks)))
+        Logical(blank, out);
+    blanks.clear();
 }
 
 // Takes out line splices, except inside a raw string, which keeps them.
@@ -378,11 +354,7 @@ void CodeStream::Spliced(char c, std::string& out)
             blanks += c;
             return;
         }
-        backslash = false;
-        Logical('\\', out);
-        for (char blank : std::string(std::move(blanks)))
-            Logical(blank, out);
-        blanks.clear();
+        Unspliced(out);
     }
     if (c == '\\') {
         backslash = true;
@@ -516,8 +488,7 @@ void CodeStream::Code(char c, std::string& out)
         }
         return;
     }
-    const unsigned char kind = KindOf(c);
-    Token(c, kind == KindWord ? Word : kind == KindPunctuation ? Punctuation : Other, out);
+    Token(c, static_cast<Kind>(KindOf(c)), out);
 }
 
 
@@ -638,19 +609,8 @@ constexpr size_t ContextAfter = 240;
 // How much of either text is streamed at a time.
 constexpr size_t Chunk = 1 << 14;
 
-// The length of the longest common start of `a` and `b`, both `size` bytes long.
-size_t SameLength(const char* a, const char* b, size_t size)
-{
-    size_t at = 0;
-    for (size_t block = 256; at < size; at += block) {
-        block = std::min(block, size - at);
-        if (std::memcmp(a + at, b + at, block) != 0)
-            break;
-    }
-    while (at < size && a[at] == b[at])
-        ++at;
-    return at;
-}
+// How much of the other text gathers before it is compared beside the writing of the rest.
+constexpr size_t Batch = 1 << 18;
 
 }  // namespace
 
@@ -658,23 +618,25 @@ CodeComparison::CodeComparison(std::string_view original) : original(original) {
 
 bool CodeComparison::Add(std::string_view piece)
 {
-    // Both streams go on a chunk at a time, to keep what they hold small.
-    size_t at = 0;
-    while (at < piece.size() && !differs) {
-        const size_t size = std::min(Chunk, piece.size() - at);
-        otherStream.Add(piece.substr(at, size), otherCode);
-        at += size;
-        Compare(false);
+    if (stopped)
+        return false;
+    pending.append(piece);
+    if (pending.size() >= Batch) {
+        Wait();
+        if (!stopped) {
+            batch.swap(pending);
+            pending.clear();
+            taking = std::async(std::launch::async, [this] { Take(batch); });
+        }
     }
-    if (collecting) {
-        otherStream.Add(piece.substr(at), otherCode);
-        Collected();
-    }
-    return !differs || collecting;
+    return !stopped;
 }
 
 bool CodeComparison::Finish()
 {
+    Wait();
+    if (!stopped)
+        Take(pending);
     if (differs) {
         if (collecting) {
             otherStream.Finish(otherCode);
@@ -686,6 +648,32 @@ bool CodeComparison::Finish()
     otherStream.Finish(otherCode);
     Compare(true);
     return !differs;
+}
+
+// Waits until the batch on the other thread has been taken: then whether more of the other
+// text is wanted is known.
+void CodeComparison::Wait()
+{
+    if (taking.valid())
+        taking.get();
+    stopped = differs && !collecting;
+}
+
+// Streams the next part of the other text, and as much of the original, a chunk at a time
+// to keep what the streams hold small.
+void CodeComparison::Take(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size() && !differs) {
+        const size_t size = std::min(Chunk, text.size() - at);
+        otherStream.Add(text.substr(at, size), otherCode);
+        at += size;
+        Compare(false);
+    }
+    if (collecting) {
+        otherStream.Add(text.substr(at), otherCode);
+        Collected();
+    }
 }
 
 // Streams the original as far as the other text has come (all of it once the other has
@@ -702,7 +690,11 @@ void CodeComparison::Compare(bool otherEnded)
     }
     const bool originalEnded = originalRead == original.size();
     const size_t common = std::min(originalCode.size(), otherCode.size());
-    const size_t equal = SameLength(originalCode.data(), otherCode.data(), common);
+    size_t equal = common;
+    if (std::memcmp(originalCode.data(), otherCode.data(), common) != 0)
+        equal = static_cast<size_t>(
+            std::mismatch(otherCode.begin(), otherCode.begin() + static_cast<long>(common),
+                          originalCode.begin()).first - otherCode.begin());
     if (equal < common || (originalEnded && otherCode.size() > common) ||
         (otherEnded && originalCode.size() > common)) {
         differs = true;
@@ -741,57 +733,54 @@ void CodeComparison::Describe()
     const size_t shownFrom = at > ContextBefore ? at - ContextBefore : 0;
     CodeStream stream;
     stream.TrackTokens();
-    std::string code;
-    size_t codeBase = 0;  // the stream's position of code's first byte
+    std::string code;     // the stream from `codeBase` on, which is `shownFrom` at the most
+    size_t codeBase = 0;
     size_t read = 0;
-    auto streamTo = [&](size_t end) {
-        stream.Add(original.substr(read, end - read), code);
-        read = end;
-        if (read == original.size())
-            stream.Finish(code);
-    };
-    // A chunk at a time up to the one that puts out the difference, which is then read
-    // again a byte at a time; of the code only what may be shown is kept.
-    int line = 0;
-    size_t from = at;
-    while (read < original.size() && line == 0) {
+    // A chunk at a time, and the chunk that puts out the difference again a byte at a time.
+    auto streamTo = [&](size_t step, bool stop) {
         const CodeStream before = stream;
-        const size_t chunkStart = read;
         const size_t sizeBefore = code.size();
-        streamTo(std::min(original.size(), read + 4096));
-        if (codeBase + code.size() <= at) {
-            const size_t drop = std::min(code.size(), shownFrom - codeBase);
-            code.erase(0, drop);
-            codeBase += drop;
-            continue;
+        const size_t end = std::min(original.size(), read + step);
+        stream.Add(original.substr(read, end - read), code);
+        if (end == original.size())
+            stream.Finish(code);
+        if (stop && step > 1 && codeBase + code.size() > at) {
+            stream = before;
+            code.resize(sizeBefore);
+            return size_t{1};
         }
-        stream = before;
-        code.resize(sizeBefore);
-        read = chunkStart;
-        while (codeBase + code.size() <= at)
-            streamTo(read + 1);
-        line = static_cast<int>(stream.LineEnds()) + 1;
+        read = end;
+        const size_t drop = std::min(code.size(), shownFrom - codeBase);
+        code.erase(0, drop);
+        codeBase += drop;
+        return step;
+    };
+    for (size_t step = 4096; read < original.size() && codeBase + code.size() <= at;)
+        step = streamTo(step, true);
+    // A difference at the very end is on the original's last line.
+    const auto lineEnds = [&](size_t end) {
+        return static_cast<size_t>(std::count(original.begin(), original.begin() + end, '\n'));
+    };
+    const size_t lines =
+        lineEnds(original.size()) + (original.empty() || original.back() != '\n' ? 1 : 0);
+    size_t from = at;
+    differenceLine = static_cast<int>(std::max<size_t>(lines, 1));
+    if (codeBase + code.size() > at) {
+        differenceLine = static_cast<int>(std::min(lineEnds(read) + 1, lines));
         const size_t start = stream.TokenStart();
         const size_t previous = stream.PreviousTokenStart();
-        from = start <= at ? start : previous <= at ? previous : at;
+        from = std::max(start <= at ? start : previous <= at ? previous : at, shownFrom);
     }
-    // A difference at the very end is on the original's last line.
-    const size_t lines = static_cast<size_t>(std::count(original.begin(), original.end(), '\n')) +
-                         (original.empty() || original.back() != '\n' ? 1 : 0);
-    if (line == 0 || static_cast<size_t>(line) > lines)
-        line = static_cast<int>(std::max<size_t>(lines, 1));
-    differenceLine = line;
 
     // The code of both sides from the token with the difference on: the original's as streamed
     // again, the other's the same up to the difference and then as compared.
     while (read < original.size() && codeBase + code.size() < at + ContextAfter)
-        streamTo(std::min(original.size(), read + 4096));
-    from = std::max(from, shownFrom);
-    const std::string_view before =
-        std::string_view(code).substr(from - codeBase, ContextBefore + ContextAfter);
-    std::string after(std::string_view(code).substr(from - codeBase, at - from));
+        streamTo(4096, false);
+    const std::string_view shown = std::string_view(code).substr(from - codeBase);
+    std::string after(shown.substr(0, at - from));
     after.append(otherCode, 0, ContextAfter);
-    differenceWhat = Change(StreamTokens(before), StreamTokens(after));
+    differenceWhat =
+        Change(StreamTokens(shown.substr(0, ContextBefore + ContextAfter)), StreamTokens(after));
 }
 
 std::optional<CodeChange> FindCodeChange(Quillet& document)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,8 +24,6 @@ public:
     // Ends the text.
     void Finish(std::string& out);
 
-    // The line ends read so far (while token starts are kept: see TrackTokens).
-    std::size_t LineEnds() const { return lineEnds; }
     // Keeps TokenStart and PreviousTokenStart, which the comparison needs only to say what
     // changed.
     void TrackTokens() { tracking = true; }
@@ -53,9 +52,11 @@ private:
     static constexpr std::size_t CodeBlock = 1000;
     std::size_t RunCode(const char* text, std::size_t size, std::string& out);
     void TokenStarts(const char* run, std::size_t size, Kind before, bool apart, std::size_t at);
+    void Unspliced(std::string& out);
     void Spliced(char c, std::string& out);
     void Logical(char c, std::string& out);
     void Code(char c, std::string& out);
+    static bool RunsInto(Kind last, Kind kind);
     void Token(char c, Kind kind, std::string& out);
 
     State state = State::Code;
@@ -72,7 +73,6 @@ private:
     std::size_t wordLength = 0;
     std::string delimiter;        // of the raw string being read
     std::size_t matched = 0;      // characters of its end matched so far
-    std::size_t lineEnds = 0;
     bool tracking = false;
     // The stream's position of the first byte of what the current Add puts in `out`, less
     // the size `out` had: what turns a place in `out` into one in the whole stream.
@@ -83,11 +83,14 @@ private:
 };
 
 // Compares the code of `original` with that of another text, handed over in pieces as it is
-// written, without holding either text's code whole: both are streamed a piece at a time
-// and what the two streams share is dropped as it is found.
+// written, without holding either text's code whole: both are streamed a chunk at a time and
+// what the two streams share is dropped as it is found. A large text is compared on another
+// thread, a batch of pieces at a time, while the next batch is written.
 class CodeComparison {
 public:
     explicit CodeComparison(std::string_view original);
+    CodeComparison(const CodeComparison&) = delete;
+    CodeComparison& operator=(const CodeComparison&) = delete;
 
     // The next piece of the other text; false once the two are known to differ (and a little
     // of the other text after the difference has been taken in, to say what it is).
@@ -101,6 +104,8 @@ public:
     const std::string& What() const { return differenceWhat; }
 
 private:
+    void Wait();
+    void Take(std::string_view text);
     void Compare(bool otherEnded);
     void Collected();
     void Describe();
@@ -117,6 +122,11 @@ private:
     std::size_t differenceAt = 0;  // in the streams
     int differenceLine = 0;
     std::string differenceWhat;
+    std::string pending;   // of the other text, not yet taken
+    std::string batch;     // being taken on the other thread
+    bool stopped = false;  // no more of the other text is wanted
+    // Last, so that it is waited for before anything it uses goes.
+    std::future<void> taking;
 };
 
 // Where saving `document` as it stands would change the code of the text it was loaded from.
