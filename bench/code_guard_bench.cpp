@@ -131,8 +131,10 @@ BENCHMARK(CompareLongLine)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadAndSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(CompareCode)->Unit(benchmark::kMillisecond);
-BENCHMARK(FindCodeChange)->Unit(benchmark::kMillisecond);
+// A large text is compared on a second thread: the time is the real one, the CPU time that
+// of both.
+BENCHMARK(CompareCode)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FindCodeChange)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(InertBraces)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
