@@ -618,6 +618,8 @@ CodeComparison::CodeComparison(std::string_view original) : original(original) {
 
 bool CodeComparison::Add(std::string_view piece)
 {
+    // A small text is compared at the end, a large one a batch at a time while the next is
+    // written.
     if (stopped)
         return false;
     pending.append(piece);
@@ -635,18 +637,14 @@ bool CodeComparison::Add(std::string_view piece)
 bool CodeComparison::Finish()
 {
     Wait();
-    if (!stopped)
+    if (!stopped) {
         Take(pending);
-    if (differs) {
-        if (collecting) {
-            otherStream.Finish(otherCode);
-            collecting = false;
-            Describe();
-        }
-        return false;
+        otherStream.Finish(otherCode);
     }
-    otherStream.Finish(otherCode);
-    Compare(true);
+    if (!differs)
+        Compare(true);
+    if (differs && differenceLine == 0)
+        Describe();
     return !differs;
 }
 
@@ -656,24 +654,22 @@ void CodeComparison::Wait()
 {
     if (taking.valid())
         taking.get();
-    stopped = differs && !collecting;
+    stopped = differs && otherCode.size() >= ContextAfter;
+    if (stopped && differenceLine == 0)
+        Describe();
 }
 
 // Streams the next part of the other text, and as much of the original, a chunk at a time
-// to keep what the streams hold small.
+// to keep what the streams hold small; after a difference, only a little more of the other.
 void CodeComparison::Take(std::string_view text)
 {
     size_t at = 0;
-    while (at < text.size() && !differs) {
-        const size_t size = std::min(Chunk, text.size() - at);
-        otherStream.Add(text.substr(at, size), otherCode);
-        at += size;
+    for (; at < text.size() && !differs; at += Chunk) {
+        otherStream.Add(text.substr(at, Chunk), otherCode);
         Compare(false);
     }
-    if (collecting) {
+    if (at < text.size() && otherCode.size() < ContextAfter)
         otherStream.Add(text.substr(at), otherCode);
-        Collected();
-    }
 }
 
 // Streams the original as far as the other text has come (all of it once the other has
@@ -682,9 +678,8 @@ void CodeComparison::Compare(bool otherEnded)
 {
     while ((otherEnded || originalCode.size() < otherCode.size()) &&
            originalRead < original.size()) {
-        const size_t size = std::min(Chunk, original.size() - originalRead);
-        originalStream.Add(original.substr(originalRead, size), originalCode);
-        originalRead += size;
+        originalStream.Add(original.substr(originalRead, Chunk), originalCode);
+        originalRead = std::min(original.size(), originalRead + Chunk);
         if (originalRead == original.size())
             originalStream.Finish(originalCode);
     }
@@ -695,33 +690,17 @@ void CodeComparison::Compare(bool otherEnded)
         equal = static_cast<size_t>(
             std::mismatch(otherCode.begin(), otherCode.begin() + static_cast<long>(common),
                           originalCode.begin()).first - otherCode.begin());
-    if (equal < common || (originalEnded && otherCode.size() > common) ||
-        (otherEnded && originalCode.size() > common)) {
-        differs = true;
-        differenceAt = base + equal;
-        originalCode.clear();
-        // The other text's code after the difference is taken in up to a little more.
-        otherCode.erase(0, equal);
-        base = differenceAt;
-        collecting = !otherEnded;
-        if (collecting)
-            Collected();
-        else
-            Describe();
+    if (equal == common && !(originalEnded && otherCode.size() > common) &&
+        !(otherEnded && originalCode.size() > common)) {
+        originalCode.erase(0, common);
+        otherCode.erase(0, common);
+        base += common;
         return;
     }
-    originalCode.erase(0, common);
-    otherCode.erase(0, common);
-    base += common;
-}
-
-// Describes the difference once enough of the other text's code after it has come in.
-void CodeComparison::Collected()
-{
-    if (otherCode.size() >= ContextAfter) {
-        collecting = false;
-        Describe();
-    }
+    // The other text's code from the difference on is kept, to say what the difference is.
+    differs = true;
+    differenceAt = base + equal;
+    otherCode.erase(0, equal);
 }
 
 // Streams the original again from its start, keeping token starts, up to the byte that puts

@@ -107,7 +107,6 @@ private:
     void Wait();
     void Take(std::string_view text);
     void Compare(bool otherEnded);
-    void Collected();
     void Describe();
 
     std::string_view original;
@@ -118,9 +117,8 @@ private:
     std::string otherCode;
     std::size_t base = 0;
     bool differs = false;
-    bool collecting = false;  // taking in the other text's code after the difference
     std::size_t differenceAt = 0;  // in the streams
-    int differenceLine = 0;
+    int differenceLine = 0;        // 0 until the difference is described
     std::string differenceWhat;
     std::string pending;   // of the other text, not yet taken
     std::string batch;     // being taken on the other thread
