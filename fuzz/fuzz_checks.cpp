@@ -47,9 +47,8 @@ std::string CodeOf(std::string_view text)
     return code;
 }
 
-// The comparison takes what two texts share in bulk and reads the state of the code only where
-// it must: its verdict on `other`, handed over in pieces of every size here, is that of
-// streaming both texts whole.
+// The comparison streams both texts a chunk at a time, wherever the pieces end: its verdict on
+// `other`, handed over in pieces of every size here, is that of streaming both texts whole.
 std::string ComparisonProblem(std::string_view original, const std::string& other)
 {
     const bool same = CodeOf(original) == CodeOf(other);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,31 +21,13 @@ public:
     // Appends the stream of the next piece of the text to `out`. Tokens may run across
     // pieces.
     void Add(std::string_view piece, std::string& out);
-    // Add for spaces and tabs only.
-    void AddBlanks(std::string_view blanks, std::string& out);
     // Ends the text.
     void Finish(std::string& out);
 
-    // The line ends read so far (while token starts are kept: see TrackTokens).
-    std::size_t LineEnds() const { return lineEnds; }
     // Keeps TokenStart and PreviousTokenStart, which the comparison needs only to say what
     // changed.
     void TrackTokens() { tracking = true; }
-    // Reads `text` for the state it leaves the stream in, putting out nothing (what it puts
-    // out on the way goes to `scratch`, which is left empty). Line ends are not counted.
-    void Skim(std::string_view text, std::string& scratch);
-    // Whether `other` reads on from here exactly as this stream does.
-    bool SameState(const CodeStream& other) const;
-    // Whether the stream stands at the start of a line of code, or inside a block comment,
-    // with no line end or line splice under way: blanks read next would change nothing.
-    bool BlanksAreNothing() const;
-    bool InRawString() const { return state == State::RawDelimiter || state == State::RawBody; }
-    // Whether two texts that read on from here with different runs of blanks (either may be
-    // empty, either may hold a line end) and then alike leave the stream
-    // in the same state once the first token of `after` (what both share from there) is read.
-    bool BlanksMayDiffer(bool blanks, bool otherBlanks, bool lineEnd, bool otherLineEnd,
-                         std::string_view after) const;
-    // Where in what Add put out the last token and the one before it began.
+    // Where in the whole stream put out so far the last token and the one before it began.
     std::size_t TokenStart() const { return tokenStart; }
     std::size_t PreviousTokenStart() const { return previousTokenStart; }
 
@@ -68,25 +51,13 @@ private:
     // stays below a page.
     static constexpr std::size_t CodeBlock = 1000;
     std::size_t RunCode(const char* text, std::size_t size, std::string& out);
-    std::size_t SkimCode(const char* text, std::size_t size);
-    void SkimLines(const char* text, std::size_t size);
-    std::size_t SkimWhole(const char* text, std::size_t at, std::size_t size);
-    void SkimLine(const char* text, std::size_t size);
+    void TokenStarts(const char* run, std::size_t size, Kind before, bool apart, std::size_t at);
+    void Unspliced(std::string& out);
     void Spliced(char c, std::string& out);
     void Logical(char c, std::string& out);
     void Code(char c, std::string& out);
+    static bool RunsInto(Kind last, Kind kind);
     void Token(char c, Kind kind, std::string& out);
-    // Skimming puts out nothing: only the state it leaves counts.
-    void Put(char c, std::string& out)
-    {
-        if (!skimming)
-            out += c;
-    }
-    void Put(const char* text, std::size_t size, std::string& out)
-    {
-        if (!skimming)
-            out.append(text, size);
-    }
 
     State state = State::Code;
     Kind last = Nothing;          // what was put out last
@@ -102,18 +73,24 @@ private:
     std::size_t wordLength = 0;
     std::string delimiter;        // of the raw string being read
     std::size_t matched = 0;      // characters of its end matched so far
-    std::size_t lineEnds = 0;
     bool tracking = false;
-    bool skimming = false;
+    // The stream's position of the first byte of what the current Add puts in `out`, less
+    // the size `out` had: what turns a place in `out` into one in the whole stream.
+    std::size_t origin = 0;
+    std::size_t putOut = 0;       // bytes put out before the current Add or Finish
     std::size_t tokenStart = 0;
     std::size_t previousTokenStart = 0;
 };
 
 // Compares the code of `original` with that of another text, handed over in pieces as it is
-// written, without holding either text's code whole.
+// written, without holding either text's code whole: both are streamed a chunk at a time and
+// what the two streams share is dropped as it is found. A large text is compared on another
+// thread, a batch of pieces at a time, while the next batch is written.
 class CodeComparison {
 public:
     explicit CodeComparison(std::string_view original);
+    CodeComparison(const CodeComparison&) = delete;
+    CodeComparison& operator=(const CodeComparison&) = delete;
 
     // The next piece of the other text; false once the two are known to differ (and a little
     // of the other text after the difference has been taken in, to say what it is).
@@ -127,56 +104,27 @@ public:
     const std::string& What() const { return differenceWhat; }
 
 private:
-    std::size_t Take(std::string_view piece);
-    bool TakeAlike(std::string_view piece, std::size_t& at);
-    void Settle(std::size_t read);
-    bool EndsAlike();
-    void SetPlainFrom(std::size_t from);
-    bool PlainUpTo(std::size_t to);
-    bool RawStringStartIn(std::size_t from, std::size_t to);
-    void ReadOriginal(std::size_t end);
-    void FinishOriginal();
-    void Meet();
+    void Wait();
+    void Take(std::string_view text);
     void Compare(bool otherEnded);
-    void ProduceOriginal(std::size_t wanted);
     void Describe();
 
     std::string_view original;
     std::size_t originalRead = 0;  // bytes of the original streamed so far
-    bool originalFinished = false;
     CodeStream originalStream;
     CodeStream otherStream;
-    // Both streams count from where the texts met last: there the original had been read up
-    // to `metRead`.
-    std::size_t metRead = 0;
-    bool metFinished = false;  // the original's stream had been finished there
     std::string originalCode;  // the streams from `base` on
     std::string otherCode;
     std::size_t base = 0;
-    std::size_t same = 0;      // stream bytes known to be the same
-    std::string scratch;
-    // Where the texts are taken alike, the original's stream reads the original only where
-    // its state is needed (`settled`: up to there); where it is not read, a glance at the
-    // original tells enough (see TakeAlike). `lazy`: the stream is behind `originalRead`.
-    static constexpr std::size_t Unknown = std::string_view::npos;
-    bool lazy = false;
-    std::size_t settled = 0;
-    std::size_t glanced = 0;    // looked over for raw strings up to here
-    bool settledInRaw = false;  // a raw string, which may hold line ends, is open at `settled`
-    // Where a line began at which the streams are in code at the start of a line, or inside a
-    // block comment; up to `plainChecked` the original holds nothing after it where a comment,
-    // a literal or a splice may begin, and the last line there begins at `plainLine`.
-    std::size_t plainFrom = Unknown;
-    std::size_t plainChecked = Unknown;
-    std::size_t plainLine = Unknown;
-    // The first quote from `rawFrom` on that may begin a raw string.
-    std::size_t rawFrom = std::string_view::npos;
-    std::size_t rawAt = 0;
     bool differs = false;
-    bool collecting = false;  // taking in the other text's code after the difference
-    std::size_t differenceAt = 0;
-    int differenceLine = 0;
+    std::size_t differenceAt = 0;  // in the streams
+    int differenceLine = 0;        // 0 until the difference is described
     std::string differenceWhat;
+    std::string pending;   // of the other text, not yet taken
+    std::string batch;     // being taken on the other thread
+    bool stopped = false;  // no more of the other text is wanted
+    // Last, so that it is waited for before anything it uses goes.
+    std::future<void> taking;
 };
 
 // Where saving `document` as it stands would change the code of the text it was loaded from.

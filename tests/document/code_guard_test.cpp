@@ -138,6 +138,23 @@ TEST(CodeComparison, StopsAtTheFirstDifferenceOfALargeText)
               "line " + std::to_string(line) + ": \"+\" becomes \"-\"");
 }
 
+// Far into a large text, where the comparison has long dropped the code it found the same,
+// what is said of a difference still starts at the token that holds it.
+TEST(CodeComparison, NamesTheWholeTokenFarIntoALargeText)
+{
+    std::string before;
+    for (int i = 0; i < 20000; ++i)
+        before += "counterName = value_" + std::to_string(i) + ";\n";
+    for (size_t line = 5000; line < 20000; line += 1499) {
+        size_t at = 0;
+        for (size_t k = 1; k < line; ++k)
+            at = before.find('\n', at) + 1;
+        const std::string after = std::string(before).insert(at + 8, " ");
+        EXPECT_EQ(Compare(before, after, 1 << 20),
+                  "line " + std::to_string(line) + ": \"counterName\" becomes \"counterN\"");
+    }
+}
+
 // The code of a whole text, streamed plainly.
 std::string CodeOf(const std::string& text)
 {
@@ -148,10 +165,10 @@ std::string CodeOf(const std::string& text)
     return code;
 }
 
-// Random texts made of what steers the comparison (comments, literals, raw strings,
-// splices, line ends, directives), changed as saving changes text and now and then in a
-// token: the comparison, which reads what both share only once, gives the verdict of
-// streaming both texts whole, whatever the pieces.
+// Random texts made of what steers the lexer (comments, literals, raw strings, splices, line
+// ends, directives), changed as saving changes text and now and then in a token: the
+// comparison, which streams both a chunk at a time, gives the verdict of streaming both texts
+// whole, whatever the pieces.
 TEST(CodeComparison, AgreesWithStreamingBothTextsWhole)
 {
     static const char* const pieces[] = {
