@@ -17,6 +17,25 @@ namespace {
 
 TextWatcher* watcher = nullptr;
 TextArena* loadArena = nullptr;
+std::size_t conditionalLines = 0;
+
+// Whether `text` may be a line of conditional compilation: the first character that is no
+// blank a "#", then after blanks "if", "el" or "en", or a "/" or "\\" that may begin a
+// comment or a splice before the directive's name.
+bool MayBeConditional(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) <= 32)
+        ++at;
+    if (at == text.size() || text[at] != '#')
+        return false;
+    ++at;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) <= 32)
+        ++at;
+    const std::string_view name = text.substr(at);
+    return name.starts_with('/') || name.starts_with('\\') || name.starts_with("if") ||
+           name.starts_with("el") || name.starts_with("en");
+}
 
 // Whether `text` lies within the `size` bytes at `start`.
 bool Within(std::string_view text, const char* start, size_t size)
@@ -33,6 +52,25 @@ TextWatcher* SetTextWatcher(TextWatcher* newWatcher)
     return previous;
 }
 
+std::size_t ConditionalLines()
+{
+    return conditionalLines;
+}
+
+void LineText::Recount()
+{
+    if (!IsLine())
+        return;
+    const bool now = MayBeConditional(view());
+    if (now == ((word & ConditionalBit) != 0))
+        return;
+    word ^= ConditionalBit;
+    if (now)
+        ++conditionalLines;
+    else
+        --conditionalLines;
+}
+
 TextArena* SetLoadArena(TextArena* arena)
 {
     TextArena* previous = loadArena;
@@ -43,7 +81,6 @@ TextArena* SetLoadArena(TextArena* arena)
 void LineText::Set(const char* characters, size_t length, bool owned)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(characters);
-    // Addresses of the program's memory take 47 bits on the machines it runs on.
     if ((address & ~PointerMask) != 0) [[unlikely]]
         std::abort();
     TakeContents(address | (std::uint64_t{std::min(length, LongLength)} << LengthShift)
@@ -81,12 +118,15 @@ LineText::LineText(const LineText& other)
 LineText::LineText(LineText&& other) noexcept : word(other.Contents())
 {
     other.TakeContents(0);
+    other.Recount();
 }
 
 LineText::~LineText()
 {
     if (watcher != nullptr && IsLine())
         watcher->TextGone(*this);
+    if ((word & ConditionalBit) != 0)
+        --conditionalLines;
     Release();
 }
 
@@ -103,6 +143,7 @@ LineText LineText::Slice(size_t position, size_t count) const
 
 LineText& LineText::operator=(const LineText& other)
 {
+    const CountOnExit recount{*this};
     if (&other == this)
         return *this;
     if (!other.Owned()) {
@@ -116,6 +157,8 @@ LineText& LineText::operator=(const LineText& other)
 
 LineText& LineText::operator=(LineText&& other) noexcept
 {
+    const CountOnExit recount{*this};
+    const CountOnExit recountOther{other};
     if (&other == this)
         return *this;
     Changing();
@@ -169,6 +212,7 @@ char* LineText::Reserve(size_t newLength, size_t keep)
 
 LineText& LineText::assign(std::string_view text)
 {
+    const CountOnExit recount{*this};
     Changing();
     if (text.empty()) {
         Release();
@@ -192,6 +236,7 @@ LineText& LineText::assign(std::string_view text)
 
 LineText& LineText::assign(size_t count, char c)
 {
+    const CountOnExit recount{*this};
     Changing();
     if (count == 0) {
         Release();
@@ -210,6 +255,7 @@ LineText& LineText::assign(const std::string& text, size_t position, size_t coun
 
 LineText& LineText::append(std::string_view text)
 {
+    const CountOnExit recount{*this};
     if (text.empty())
         return *this;
     if (Within(text, Pointer(), size())) {
@@ -226,6 +272,7 @@ LineText& LineText::append(std::string_view text)
 
 LineText& LineText::append(size_t count, char c)
 {
+    const CountOnExit recount{*this};
     if (count == 0)
         return *this;
     Changing();
@@ -238,6 +285,7 @@ LineText& LineText::append(size_t count, char c)
 
 LineText& LineText::insert(size_t position, std::string_view text)
 {
+    const CountOnExit recount{*this};
     if (text.empty())
         return *this;
     if (Within(text, Pointer(), size())) {
@@ -256,6 +304,7 @@ LineText& LineText::insert(size_t position, std::string_view text)
 
 LineText& LineText::insert(size_t position, size_t count, char c)
 {
+    const CountOnExit recount{*this};
     if (count == 0)
         return *this;
     Changing();
@@ -270,6 +319,7 @@ LineText& LineText::insert(size_t position, size_t count, char c)
 
 LineText& LineText::erase(size_t position, size_t count)
 {
+    const CountOnExit recount{*this};
     const size_t length = size();
     if (position >= length)
         return *this;
@@ -303,6 +353,7 @@ LineText& LineText::erase(size_t position, size_t count)
 
 void LineText::resize(size_t count, char fill)
 {
+    const CountOnExit recount{*this};
     const size_t length = size();
     if (count == length)
         return;
@@ -321,6 +372,7 @@ void LineText::resize(size_t count, char fill)
 
 void LineText::SetAt(size_t index, char c)
 {
+    const CountOnExit recount{*this};
     if (Pointer()[index] == c)
         return;
     Changing();
@@ -331,6 +383,7 @@ void LineText::SetAt(size_t index, char c)
 
 void LineText::Share(std::string_view text)
 {
+    const CountOnExit recount{*this};
     Changing();
     Release();
     if (text.empty())
@@ -347,6 +400,8 @@ void LineText::Share(std::string_view text)
 
 void LineText::Swap(LineText& other) noexcept
 {
+    const CountOnExit recount{*this};
+    const CountOnExit recountOther{other};
     const std::uint64_t ours = Contents();
     TakeContents(other.Contents());
     other.TakeContents(ours);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -131,6 +133,52 @@ TEST(LineTextLength, SwapKeepsEachTextsMarkAsALine)
     EXPECT_FALSE(other.IsLine());
     EXPECT_EQ(line.text.size(), 20000u);
     EXPECT_EQ(other.view(), "short");
+}
+
+
+// The count of lines of conditional compilation follows every way a line's text changes,
+// comes and goes: typing a brace takes a look at the text around it only while it is not 0.
+TEST(ConditionalLines, FollowTheTextsOfLines)
+{
+    const std::size_t before = ConditionalLines();
+    struct Step {
+        const char* what;
+        std::function<void(StringOfNode&, LineText&)> change;
+        std::size_t more;  // than before, afterwards
+    };
+    auto line = std::make_unique<StringOfNode>("#include <a.h>");
+    LineText spare("#endif");
+    const Step steps[] = {
+        {"an include is none", [](StringOfNode&, LineText&) {}, 0},
+        {"assigned", [](StringOfNode& l, LineText&) { l.text = "  #  if A"; }, 1},
+        {"appended to", [](StringOfNode& l, LineText&) { l.text += " && B"; }, 1},
+        {"a letter before the #", [](StringOfNode& l, LineText&) { l.text.insert(2, "x"); }, 0},
+        {"the letter erased", [](StringOfNode& l, LineText&) { l.text.erase(2, 1); }, 1},
+        {"cut short", [](StringOfNode& l, LineText&) { l.text.resize(4); }, 0},
+        {"a comment before the name",
+         [](StringOfNode& l, LineText&) { l.text.Share("#/* c */else"); }, 1},
+        {"one character changed", [](StringOfNode& l, LineText&) { l.text.SetAt(0, ';'); }, 0},
+        {"swapped with a text of no line",
+         [](StringOfNode& l, LineText& other) { l.text.Swap(other); }, 1},
+        {"swapped back", [](StringOfNode& l, LineText& other) { l.text.Swap(other); }, 0},
+        {"moved in from a text of no line",
+         [](StringOfNode& l, LineText&) { l.text = LineText("#elif 1"); }, 1},
+        {"moved out", [](StringOfNode& l, LineText&) { LineText gone(std::move(l.text)); }, 0},
+        {"filled again", [](StringOfNode& l, LineText&) { l.text.assign("#ifdef X"); }, 1},
+    };
+    for (const Step& step : steps) {
+        step.change(*line, spare);
+        EXPECT_EQ(ConditionalLines(), before + step.more) << step.what;
+    }
+    // A new line counts when it is made, and stops counting when it goes.
+    auto second = std::make_unique<StringOfNode>("#endif");
+    EXPECT_EQ(ConditionalLines(), before + 2);
+    line.reset();
+    second.reset();
+    EXPECT_EQ(ConditionalLines(), before);
+    // Texts that belong to no line never count.
+    LineText loose("#if 0");
+    EXPECT_EQ(ConditionalLines(), before);
 }
 
 }  // namespace
