@@ -1,6 +1,7 @@
 #include "model/line_text.h"
 #include "model/node.h"
 #include "model/tree_memory.h"
+#include "support/integrity_trap.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +17,24 @@
 namespace quillet {
 namespace {
 
-TEST(TreeMemory, LinksReachBlocksInThePoolOnTheStackAndNull)
+TEST(TreeMemory, LinksReachBlocksInThePoolAndNull)
 {
-    auto* pooled = new Node;
-    Node onStack;
-    Ref<Node> toPooled = pooled;
-    Ref<Node> toStack = &onStack;
+    const auto pooled = std::make_unique<Node>();
+    Ref<Node> toPooled = pooled.get();
     Ref<Node> toNothing = nullptr;
-    EXPECT_EQ(toPooled.get(), pooled);
-    EXPECT_EQ(toStack.get(), &onStack);
+    EXPECT_EQ(toPooled.get(), pooled.get());
     EXPECT_EQ(toNothing.get(), nullptr);
-    EXPECT_TRUE(tree_memory::InRange(pooled));
-    EXPECT_FALSE(tree_memory::InRange(&onStack));
-    delete pooled;
+    EXPECT_TRUE(tree_memory::InRange(pooled.get()));
+}
+
+// A block or line made on the stack, or inside another object, could not be linked: a link
+// to it is a fault, not a number that reaches something else.
+TEST(TreeMemory, ALinkOutsideThePoolIsAFault)
+{
+    alignas(Node) char outside[sizeof(Node)];
+    auto* elsewhere = reinterpret_cast<Node*>(outside);
+    EXPECT_FALSE(tree_memory::InRange(elsewhere));
+    EXPECT_NE(testing::FatalMessageOf([elsewhere] { (void)Ref<Node>(elsewhere); }), "");
 }
 
 TEST(TreeMemory, ReleasedSlotsAreCountedAndUsedAgain)
@@ -126,7 +132,8 @@ TEST(LineTextLength, CharactersSurviveEveryLengthAroundTheWordsLimit)
 
 TEST(LineTextLength, SwapKeepsEachTextsMarkAsALine)
 {
-    StringOfNode line("short");
+    const auto ownedLine = std::make_unique<StringOfNode>("short");
+    StringOfNode& line = *ownedLine;
     LineText other(std::string(20000, 'b'));
     line.text.Swap(other);
     EXPECT_TRUE(line.text.IsLine());
