@@ -1,15 +1,13 @@
 #include "model/line_text.h"
 
-#include <sys/mman.h>
+#include "model/text_arena.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <ostream>
-#include <vector>
 
 namespace quillet {
 
@@ -448,108 +446,6 @@ std::ostream& operator<<(std::ostream& out, const LineText& text)
 void PrintTo(const LineText& text, std::ostream* out)
 {
     *out << '"' << text.view() << '"';
-}
-
-// TextArena
-
-struct TextArena::Block {
-    Block* next;
-    size_t size;
-    bool mapped;  // from NewBlock's own mapping rather than malloc
-};
-
-namespace {
-
-// Blocks are large, so that a file's lines cost few allocations; a request larger than a
-// block gets one of its own.
-constexpr size_t ArenaBlockSize = 256 * 1024;
-// A block this large (a whole file, say) is mapped with a hint for large pages: filling it
-// page by page costs a fault for every 4 KB.
-constexpr size_t MappedBlockSize = 2 * 1024 * 1024;
-
-void* NewBlock(size_t size, bool& mapped)
-{
-    mapped = size >= MappedBlockSize;
-    void* memory = nullptr;
-    if (mapped) {
-        memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            throw std::bad_alloc();
-        madvise(memory, size, MADV_HUGEPAGE);
-        return memory;
-    }
-    memory = std::malloc(size);
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return memory;
-}
-
-}  // namespace
-
-TextArena::~TextArena()
-{
-    Clear();
-}
-
-char* TextArena::Allocate(size_t size)
-{
-    if (size > left) {
-        const size_t blockSize = std::max(ArenaBlockSize, size + sizeof(Block));
-        bool mapped = false;
-        auto* block = static_cast<Block*>(NewBlock(blockSize, mapped));
-        block->mapped = mapped;
-        block->next = blocks;
-        block->size = blockSize;
-        blocks = block;
-        free = reinterpret_cast<char*>(block + 1);
-        left = blockSize - sizeof(Block);
-        bytes += blockSize;
-    }
-    char* result = free;
-    free += size;
-    left -= size;
-    return result;
-}
-
-char* TextArena::AllocateBlock(size_t size)
-{
-    bool mapped = false;
-    auto* block = static_cast<Block*>(NewBlock(sizeof(Block) + std::max<size_t>(size, 1), mapped));
-    block->mapped = mapped;
-    // Such blocks go behind the current one, so that small allocations go on in it.
-    if (blocks == nullptr) {
-        block->next = nullptr;
-        blocks = block;
-    } else {
-        block->next = blocks->next;
-        blocks->next = block;
-    }
-    block->size = sizeof(Block) + size;
-    bytes += block->size;
-    return reinterpret_cast<char*>(block + 1);
-}
-
-std::string_view TextArena::Keep(std::string_view buffer)
-{
-    char* data = AllocateBlock(buffer.size());
-    if (!buffer.empty())
-        std::memcpy(data, buffer.data(), buffer.size());
-    return {data, buffer.size()};
-}
-
-void TextArena::Clear()
-{
-    while (blocks != nullptr) {
-        Block* next = blocks->next;
-        if (blocks->mapped)
-            munmap(blocks, blocks->size);
-        else
-            std::free(blocks);
-        blocks = next;
-    }
-    free = nullptr;
-    left = 0;
-    bytes = 0;
 }
 
 }  // namespace quillet

@@ -196,31 +196,4 @@ std::size_t ConditionalLines();
 // from this arena instead of an allocation of their own. The document owns it.
 TextArena* SetLoadArena(TextArena* arena);
 
-// Storage for the characters of many lines that are freed together: blocks allocated one
-// after another, never given back one by one.
-class TextArena {
-public:
-    TextArena() = default;
-    TextArena(const TextArena&) = delete;
-    TextArena& operator=(const TextArena&) = delete;
-    ~TextArena();
-
-    char* Allocate(size_t bytes);
-    // A block of exactly `bytes` bytes of its own, for a whole buffer (a file is read into
-    // one), freed with the arena.
-    char* AllocateBlock(size_t bytes);
-    // A copy of `buffer` kept with the arena.
-    std::string_view Keep(std::string_view buffer);
-    // Everything the arena holds.
-    size_t Bytes() const { return bytes; }
-    void Clear();
-
-private:
-    struct Block;
-    Block* blocks = nullptr;
-    char* free = nullptr;
-    size_t left = 0;
-    size_t bytes = 0;
-};
-
 }  // namespace quillet
