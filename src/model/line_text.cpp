@@ -55,10 +55,8 @@ std::size_t ConditionalLines()
     return conditionalLines;
 }
 
-void LineText::Recount()
+void LineText::RecountLine()
 {
-    if (!IsLine())
-        return;
     const bool now = MayBeConditional(view());
     if (now == ((word & ConditionalBit) != 0))
         return;
@@ -317,7 +315,6 @@ LineText& LineText::insert(size_t position, size_t count, char c)
 
 LineText& LineText::erase(size_t position, size_t count)
 {
-    const CountOnExit recount{*this};
     const size_t length = size();
     if (position >= length)
         return *this;
@@ -326,12 +323,10 @@ LineText& LineText::erase(size_t position, size_t count)
         return *this;
     Changing();
     if (position + count == length) {
-        if (position == 0)
-            Release();
-        else
-            SetLength(position);
+        CutShort(position);
         return *this;
     }
+    const CountOnExit recount{*this};
     if (position == 0 && !Owned()) {
         // The rest of a shared text is still shared.
         Set(Pointer() + count, length - count, false);
@@ -351,21 +346,30 @@ LineText& LineText::erase(size_t position, size_t count)
 
 void LineText::resize(size_t count, char fill)
 {
-    const CountOnExit recount{*this};
     const size_t length = size();
     if (count == length)
         return;
     Changing();
     if (count < length) {
-        if (count == 0)
-            Release();
-        else
-            SetLength(count);
+        CutShort(count);
         return;
     }
+    const CountOnExit recount{*this};
     char* target = Reserve(count, length);
     std::memset(target + length, fill, count - length);
     SetLength(count);
+}
+
+void LineText::CutShort(size_t length)
+{
+    if (length == 0)
+        Release();
+    else
+        SetLength(length);
+    // A text that read as no directive still reads as none without its end: most lines lose
+    // their trailing blanks so while a file is read.
+    if ((word & ConditionalBit) != 0)
+        RecountLine();
 }
 
 void LineText::SetAt(size_t index, char c)

@@ -163,13 +163,20 @@ private:
 
     // Brings ConditionalBit, and the count of such lines, up to date after a change; every
     // writing operation does so on its way out (CountOnExit), whatever it changed.
-    void Recount();
+    void Recount()
+    {
+        if (IsLine())
+            RecountLine();
+    }
+    void RecountLine();
     struct CountOnExit {
         LineText& text;
         ~CountOnExit() { text.Recount(); }
     };
 
     void Changing();
+    // Keeps the first `length` characters, fewer than there are.
+    void CutShort(size_t length);
     // Makes room for `newLength` characters that the line owns, keeping the first `keep`.
     char* Reserve(size_t newLength, size_t keep);
     void Release();
