@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -123,6 +124,19 @@ public:
         return 0;
     }
 
+    // The last row whose text begins with `prefix`, among the last hundred.
+    int FindLastRow(std::string_view prefix)
+    {
+        const int from = std::max(1, rows - 100);
+        LinePos pos = DocumentRow(form.document.root, from);
+        int found = 0;
+        for (int row = from; !pos.IsNull(); ++row, pos = NextRow(pos)) {
+            if (std::string_view(pos.line->text).starts_with(prefix))
+                found = row;
+        }
+        return found;
+    }
+
     // The length of the text on `row`, in cells.
     int Length(int row)
     {
@@ -180,7 +194,10 @@ LargeFile& Utf8File()
 }
 
 // Argument 0: near the top of the file; 1: around row 125,000, where the walks over
-// top-level blocks are longest; 2: deep in the file, around row 200,000.
+// top-level blocks are longest; 2: deep in the file, around row 200,000; 3: in the last
+// function, after all the text that a walk back over the file would read.
+constexpr int InLastFunction = 3;
+
 int StartRow(const benchmark::State& state)
 {
     switch (state.range(0)) {
@@ -193,16 +210,24 @@ int StartRow(const benchmark::State& state)
     }
 }
 
-// The statement "total += i * 2;" and the first line of the two-line printf statement, the
-// first of each at or after the benchmark's start row.
+// The first row at or after the benchmark's start row that begins with `prefix`, or the last
+// such row of the file.
+int RowOf(LargeFile& file, const benchmark::State& state, std::string_view prefix)
+{
+    if (state.range(0) == InLastFunction)
+        return file.FindLastRow(prefix);
+    return file.FindRow(StartRow(state), prefix);
+}
+
+// The statement "total += i * 2;" and the first line of the two-line printf statement.
 int StatementRow(LargeFile& file, const benchmark::State& state)
 {
-    return file.FindRow(StartRow(state), "total += i * 2;");
+    return RowOf(file, state, "total += i * 2;");
 }
 
 int PrintfRow(LargeFile& file, const benchmark::State& state)
 {
-    return file.FindRow(StartRow(state), "printf(");
+    return RowOf(file, state, "printf(");
 }
 
 // Times `edit` with the cursor at `spot`; `undo` restores the document untimed, and the
@@ -242,11 +267,13 @@ void BM_TypeLetter(benchmark::State& state)
         [&] { file.Type('x'); },
         [&] { file.Key(VK_BACK); });
 }
-BENCHMARK(BM_TypeLetter)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeLetter)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // A brace typed at the end of a statement, where conditional compilation may keep it as
 // text, which the text before it tells: argument 1 is "{" (it opens a body), 0 is "}" (it
-// is blanked out). Undo takes either back, untimed.
+// is blanked out). Undo takes either back, untimed. The file has no conditional, so that in
+// the last function a brace should cost about what a letter does: nothing is read to know
+// that it shapes the tree.
 void BM_TypeBrace(benchmark::State& state)
 {
     LargeFile& file = File();
@@ -254,7 +281,7 @@ void BM_TypeBrace(benchmark::State& state)
     Run(state, file, {StatementRow(file, state), 15}, [&] { file.Type(brace); },
         [&] { file.form.Undo1Click(); });
 }
-BENCHMARK(BM_TypeBrace)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypeBrace)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 // Backspace on a character inside a statement; typing it again restores it.
 void BM_BackspaceInLine(benchmark::State& state)

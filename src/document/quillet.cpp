@@ -4,6 +4,7 @@
 #include "model/analyse.h"
 #include "model/conditionals.h"
 #include "model/scanner.h"
+#include "model/text_arena.h"
 #include "model/tree_journal.h"
 #include "model/tree_observer.h"
 
@@ -41,11 +42,11 @@ bool ReadWholeFile(const std::string& fileName, TextArena& store, char*& bytes, 
     }
     // One more byte than the file has tells whether it grew meanwhile.
     size_t capacity = static_cast<size_t>(std::max<off_t>(status.st_size, 0)) + 1;
-    char* buffer = store.AllocateBlock(capacity);
+    char* buffer = store.Allocate(capacity);
     size = 0;
     for (;;) {
         if (size == capacity) {
-            char* larger = store.AllocateBlock(2 * capacity);
+            char* larger = store.Allocate(2 * capacity);
             std::memcpy(larger, buffer, size);
             buffer = larger;
             capacity *= 2;
@@ -274,7 +275,7 @@ bool Quillet::LoadFromFile(const std::string& fileName)
 void Quillet::LoadFromBytes(std::string_view bytes)
 {
     auto incoming = std::make_unique<TextArena>();
-    char* kept = incoming->AllocateBlock(std::max<size_t>(bytes.size(), 1));
+    char* kept = incoming->Allocate(std::max<size_t>(bytes.size(), 1));
     if (!bytes.empty())
         std::memcpy(kept, bytes.data(), bytes.size());
     Load(std::move(incoming), kept, bytes.size());
@@ -459,7 +460,7 @@ std::unique_ptr<Node> Quillet::AnalyseText(std::string_view bytes)
     TextWatcher* const watcher = SetTextWatcher(nullptr);
     if (!store)
         store = std::make_unique<TextArena>();
-    char* kept = store->AllocateBlock(std::max<size_t>(bytes.size(), 1));
+    char* kept = store->Allocate(std::max<size_t>(bytes.size(), 1));
     if (!bytes.empty())
         std::memcpy(kept, bytes.data(), bytes.size());
     auto top = std::make_unique<Node>();

@@ -6,6 +6,7 @@
 #include "model/tree_journal.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace quillet {
@@ -320,7 +321,8 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
     // Tabs are expanded from where the rest starts, as the analysis would expand them in the
     // rest after the cut; a line that continues a literal still has its tabs.
     if (line->text.find('\t', column) != Text::npos) {
-        StringOfNode rest;
+        const auto ownedRest = std::make_unique<StringOfNode>();
+        StringOfNode& rest = *ownedRest;
         rest.text = After(line->text, static_cast<int>(column));
         // The ";" that a closed body takes is out of the rest before its tabs are expanded:
         // it goes back where it stood, and the tabs after it stop where the analysis's stop.

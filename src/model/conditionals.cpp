@@ -1102,6 +1102,10 @@ bool BraceStaysText(const StringsOfNode& lines, const StringOfNode* line, char b
 {
     if (lines.Owner() != nullptr && lines.Owner()->keptBraces != 0)
         return true;
+    // With no line of conditional compilation anywhere, there is nothing to read: a brace
+    // typed into a large file must not cost a walk over all the text before it.
+    if (ConditionalLines() == 0)
+        return false;
     if (brace == '}')
         return InConditionalOfItsBody(lines, line);
     std::vector<Enclosing> stack;

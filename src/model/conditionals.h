@@ -66,7 +66,8 @@ void RestoreInertBraces(Node& root, int openMark, int closeMark);
 // in (at the top level, under any conditional), where it could close no body of its own
 // conditions. Elsewhere a closing brace is blanked out as it always was. The conditionals
 // are read from the lines of the blocks before, in the order of the text, and from `lines`
-// before `line`.
+// before `line`; while no line anywhere reads as a directive of conditional compilation
+// (ConditionalLines() in line_text.h), nothing is read.
 bool BraceStaysText(const StringsOfNode& lines, const StringOfNode* line, char brace);
 
 }  // namespace quillet

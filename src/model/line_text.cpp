@@ -1,15 +1,13 @@
 #include "model/line_text.h"
 
-#include <sys/mman.h>
+#include "model/text_arena.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <ostream>
-#include <vector>
 
 namespace quillet {
 
@@ -17,6 +15,25 @@ namespace {
 
 TextWatcher* watcher = nullptr;
 TextArena* loadArena = nullptr;
+std::size_t conditionalLines = 0;
+
+// Whether `text` may be a line of conditional compilation: the first character that is no
+// blank a "#", then after blanks "if", "el" or "en", or a "/" or "\\" that may begin a
+// comment or a splice before the directive's name.
+bool MayBeConditional(std::string_view text)
+{
+    size_t at = 0;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) <= 32)
+        ++at;
+    if (at == text.size() || text[at] != '#')
+        return false;
+    ++at;
+    while (at < text.size() && static_cast<unsigned char>(text[at]) <= 32)
+        ++at;
+    const std::string_view name = text.substr(at);
+    return name.starts_with('/') || name.starts_with('\\') || name.starts_with("if") ||
+           name.starts_with("el") || name.starts_with("en");
+}
 
 // Whether `text` lies within the `size` bytes at `start`.
 bool Within(std::string_view text, const char* start, size_t size)
@@ -33,6 +50,23 @@ TextWatcher* SetTextWatcher(TextWatcher* newWatcher)
     return previous;
 }
 
+std::size_t ConditionalLines()
+{
+    return conditionalLines;
+}
+
+void LineText::RecountLine()
+{
+    const bool now = MayBeConditional(view());
+    if (now == ((word & ConditionalBit) != 0))
+        return;
+    word ^= ConditionalBit;
+    if (now)
+        ++conditionalLines;
+    else
+        --conditionalLines;
+}
+
 TextArena* SetLoadArena(TextArena* arena)
 {
     TextArena* previous = loadArena;
@@ -43,7 +77,6 @@ TextArena* SetLoadArena(TextArena* arena)
 void LineText::Set(const char* characters, size_t length, bool owned)
 {
     const auto address = reinterpret_cast<std::uintptr_t>(characters);
-    // Addresses of the program's memory take 47 bits on the machines it runs on.
     if ((address & ~PointerMask) != 0) [[unlikely]]
         std::abort();
     TakeContents(address | (std::uint64_t{std::min(length, LongLength)} << LengthShift)
@@ -81,12 +114,15 @@ LineText::LineText(const LineText& other)
 LineText::LineText(LineText&& other) noexcept : word(other.Contents())
 {
     other.TakeContents(0);
+    other.Recount();
 }
 
 LineText::~LineText()
 {
     if (watcher != nullptr && IsLine())
         watcher->TextGone(*this);
+    if ((word & ConditionalBit) != 0)
+        --conditionalLines;
     Release();
 }
 
@@ -103,6 +139,7 @@ LineText LineText::Slice(size_t position, size_t count) const
 
 LineText& LineText::operator=(const LineText& other)
 {
+    const CountOnExit recount{*this};
     if (&other == this)
         return *this;
     if (!other.Owned()) {
@@ -116,6 +153,8 @@ LineText& LineText::operator=(const LineText& other)
 
 LineText& LineText::operator=(LineText&& other) noexcept
 {
+    const CountOnExit recount{*this};
+    const CountOnExit recountOther{other};
     if (&other == this)
         return *this;
     Changing();
@@ -169,6 +208,7 @@ char* LineText::Reserve(size_t newLength, size_t keep)
 
 LineText& LineText::assign(std::string_view text)
 {
+    const CountOnExit recount{*this};
     Changing();
     if (text.empty()) {
         Release();
@@ -192,6 +232,7 @@ LineText& LineText::assign(std::string_view text)
 
 LineText& LineText::assign(size_t count, char c)
 {
+    const CountOnExit recount{*this};
     Changing();
     if (count == 0) {
         Release();
@@ -210,6 +251,7 @@ LineText& LineText::assign(const std::string& text, size_t position, size_t coun
 
 LineText& LineText::append(std::string_view text)
 {
+    const CountOnExit recount{*this};
     if (text.empty())
         return *this;
     if (Within(text, Pointer(), size())) {
@@ -226,6 +268,7 @@ LineText& LineText::append(std::string_view text)
 
 LineText& LineText::append(size_t count, char c)
 {
+    const CountOnExit recount{*this};
     if (count == 0)
         return *this;
     Changing();
@@ -238,6 +281,7 @@ LineText& LineText::append(size_t count, char c)
 
 LineText& LineText::insert(size_t position, std::string_view text)
 {
+    const CountOnExit recount{*this};
     if (text.empty())
         return *this;
     if (Within(text, Pointer(), size())) {
@@ -256,6 +300,7 @@ LineText& LineText::insert(size_t position, std::string_view text)
 
 LineText& LineText::insert(size_t position, size_t count, char c)
 {
+    const CountOnExit recount{*this};
     if (count == 0)
         return *this;
     Changing();
@@ -278,12 +323,10 @@ LineText& LineText::erase(size_t position, size_t count)
         return *this;
     Changing();
     if (position + count == length) {
-        if (position == 0)
-            Release();
-        else
-            SetLength(position);
+        CutShort(position);
         return *this;
     }
+    const CountOnExit recount{*this};
     if (position == 0 && !Owned()) {
         // The rest of a shared text is still shared.
         Set(Pointer() + count, length - count, false);
@@ -308,19 +351,30 @@ void LineText::resize(size_t count, char fill)
         return;
     Changing();
     if (count < length) {
-        if (count == 0)
-            Release();
-        else
-            SetLength(count);
+        CutShort(count);
         return;
     }
+    const CountOnExit recount{*this};
     char* target = Reserve(count, length);
     std::memset(target + length, fill, count - length);
     SetLength(count);
 }
 
+void LineText::CutShort(size_t length)
+{
+    if (length == 0)
+        Release();
+    else
+        SetLength(length);
+    // A text that read as no directive still reads as none without its end: most lines lose
+    // their trailing blanks so while a file is read.
+    if ((word & ConditionalBit) != 0)
+        RecountLine();
+}
+
 void LineText::SetAt(size_t index, char c)
 {
+    const CountOnExit recount{*this};
     if (Pointer()[index] == c)
         return;
     Changing();
@@ -331,6 +385,7 @@ void LineText::SetAt(size_t index, char c)
 
 void LineText::Share(std::string_view text)
 {
+    const CountOnExit recount{*this};
     Changing();
     Release();
     if (text.empty())
@@ -347,6 +402,8 @@ void LineText::Share(std::string_view text)
 
 void LineText::Swap(LineText& other) noexcept
 {
+    const CountOnExit recount{*this};
+    const CountOnExit recountOther{other};
     const std::uint64_t ours = Contents();
     TakeContents(other.Contents());
     other.TakeContents(ours);
@@ -393,108 +450,6 @@ std::ostream& operator<<(std::ostream& out, const LineText& text)
 void PrintTo(const LineText& text, std::ostream* out)
 {
     *out << '"' << text.view() << '"';
-}
-
-// TextArena
-
-struct TextArena::Block {
-    Block* next;
-    size_t size;
-    bool mapped;  // from NewBlock's own mapping rather than malloc
-};
-
-namespace {
-
-// Blocks are large, so that a file's lines cost few allocations; a request larger than a
-// block gets one of its own.
-constexpr size_t ArenaBlockSize = 256 * 1024;
-// A block this large (a whole file, say) is mapped with a hint for large pages: filling it
-// page by page costs a fault for every 4 KB.
-constexpr size_t MappedBlockSize = 2 * 1024 * 1024;
-
-void* NewBlock(size_t size, bool& mapped)
-{
-    mapped = size >= MappedBlockSize;
-    void* memory = nullptr;
-    if (mapped) {
-        memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED)
-            throw std::bad_alloc();
-        madvise(memory, size, MADV_HUGEPAGE);
-        return memory;
-    }
-    memory = std::malloc(size);
-    if (memory == nullptr)
-        throw std::bad_alloc();
-    return memory;
-}
-
-}  // namespace
-
-TextArena::~TextArena()
-{
-    Clear();
-}
-
-char* TextArena::Allocate(size_t size)
-{
-    if (size > left) {
-        const size_t blockSize = std::max(ArenaBlockSize, size + sizeof(Block));
-        bool mapped = false;
-        auto* block = static_cast<Block*>(NewBlock(blockSize, mapped));
-        block->mapped = mapped;
-        block->next = blocks;
-        block->size = blockSize;
-        blocks = block;
-        free = reinterpret_cast<char*>(block + 1);
-        left = blockSize - sizeof(Block);
-        bytes += blockSize;
-    }
-    char* result = free;
-    free += size;
-    left -= size;
-    return result;
-}
-
-char* TextArena::AllocateBlock(size_t size)
-{
-    bool mapped = false;
-    auto* block = static_cast<Block*>(NewBlock(sizeof(Block) + std::max<size_t>(size, 1), mapped));
-    block->mapped = mapped;
-    // Such blocks go behind the current one, so that small allocations go on in it.
-    if (blocks == nullptr) {
-        block->next = nullptr;
-        blocks = block;
-    } else {
-        block->next = blocks->next;
-        blocks->next = block;
-    }
-    block->size = sizeof(Block) + size;
-    bytes += block->size;
-    return reinterpret_cast<char*>(block + 1);
-}
-
-std::string_view TextArena::Keep(std::string_view buffer)
-{
-    char* data = AllocateBlock(buffer.size());
-    if (!buffer.empty())
-        std::memcpy(data, buffer.data(), buffer.size());
-    return {data, buffer.size()};
-}
-
-void TextArena::Clear()
-{
-    while (blocks != nullptr) {
-        Block* next = blocks->next;
-        if (blocks->mapped)
-            munmap(blocks, blocks->size);
-        else
-            std::free(blocks);
-        blocks = next;
-    }
-    free = nullptr;
-    left = 0;
-    bytes = 0;
 }
 
 }  // namespace quillet

@@ -118,13 +118,17 @@ public:
     void Swap(LineText& other) noexcept;
 
     // Marks the text as the one of a line of the tree (StringOfNode::text): only such texts
-    // tell the watcher of their changes.
-    void MarkAsLine() { word |= LineBit; }
+    // tell the watcher of their changes, and count in ConditionalLines().
+    void MarkAsLine()
+    {
+        word |= LineBit;
+        Recount();
+    }
     bool IsLine() const { return (word & LineBit) != 0; }
 
 private:
     // A file has a line for every few bytes, so a line's text is one word: the address of its
-    // characters, their number, and two flags. Characters that the line owns follow a header
+    // characters, their number, and three flags. Characters that the line owns follow a header
     // with their capacity and their number, which is also where a number too large for the
     // word goes; characters in the document's storage are never that many (a longer line
     // gets characters of its own).
@@ -133,7 +137,10 @@ private:
         std::uint32_t length;
     };
     static constexpr int LengthShift = 48;
-    static constexpr std::uint64_t PointerMask = (std::uint64_t{1} << LengthShift) - 1;
+    // Addresses of the program's memory take 47 bits on the machines it runs on.
+    static constexpr std::uint64_t PointerMask = (std::uint64_t{1} << 47) - 1;
+    // The text of a line reads as a directive of conditional compilation (see Recount).
+    static constexpr std::uint64_t ConditionalBit = std::uint64_t{1} << 47;
     static constexpr std::uint64_t LengthMask = 0x3FFF;
     static constexpr size_t LongLength = LengthMask;  // the number is in the header
     static constexpr std::uint64_t OwnedBit = std::uint64_t{1} << 62;
@@ -149,11 +156,27 @@ private:
     // shorter than LongLength.
     void Set(const char* characters, size_t length, bool owned);
     void SetLength(size_t length);
-    // The word without the line's mark, and the word of `other` under our mark.
-    std::uint64_t Contents() const { return word & ~LineBit; }
-    void TakeContents(std::uint64_t contents) { word = (word & LineBit) | contents; }
+    // The word without the line's marks, and the word of `other` under our marks.
+    static constexpr std::uint64_t Marks = LineBit | ConditionalBit;
+    std::uint64_t Contents() const { return word & ~Marks; }
+    void TakeContents(std::uint64_t contents) { word = (word & Marks) | contents; }
+
+    // Brings ConditionalBit, and the count of such lines, up to date after a change; every
+    // writing operation does so on its way out (CountOnExit), whatever it changed.
+    void Recount()
+    {
+        if (IsLine())
+            RecountLine();
+    }
+    void RecountLine();
+    struct CountOnExit {
+        LineText& text;
+        ~CountOnExit() { text.Recount(); }
+    };
 
     void Changing();
+    // Keeps the first `length` characters, fewer than there are.
+    void CutShort(size_t length);
     // Makes room for `newLength` characters that the line owns, keeping the first `keep`.
     char* Reserve(size_t newLength, size_t keep);
     void Release();
@@ -170,35 +193,14 @@ std::string operator+(const LineText& left, const char* right);
 std::ostream& operator<<(std::ostream& out, const LineText& text);
 void PrintTo(const LineText& text, std::ostream* out);
 
+// How many texts of lines, among those alive, read as a directive of conditional compilation
+// (a "#" and then "if", "el", "en" or a comment; a few more than that is harmless): while
+// there is none, typing a brace needs no look at the text around it. The lines that the edit
+// history keeps for an undo count too, so the number is never too low.
+std::size_t ConditionalLines();
+
 // While a file is read, characters that a line needs anew (tabs expanded, for instance) come
 // from this arena instead of an allocation of their own. The document owns it.
 TextArena* SetLoadArena(TextArena* arena);
-
-// Storage for the characters of many lines that are freed together: blocks allocated one
-// after another, never given back one by one.
-class TextArena {
-public:
-    TextArena() = default;
-    TextArena(const TextArena&) = delete;
-    TextArena& operator=(const TextArena&) = delete;
-    ~TextArena();
-
-    char* Allocate(size_t bytes);
-    // A block of exactly `bytes` bytes of its own, for a whole buffer (a file is read into
-    // one), freed with the arena.
-    char* AllocateBlock(size_t bytes);
-    // A copy of `buffer` kept with the arena.
-    std::string_view Keep(std::string_view buffer);
-    // Everything the arena holds.
-    size_t Bytes() const { return bytes; }
-    void Clear();
-
-private:
-    struct Block;
-    Block* blocks = nullptr;
-    char* free = nullptr;
-    size_t left = 0;
-    size_t bytes = 0;
-};
 
 }  // namespace quillet

@@ -95,7 +95,6 @@ Node::~Node() noexcept(false)
     ClearSubNodes();
     if (count != 0 || state != StateLeaf || curSub != this || firstSub != this || lastSub != this)
         Fatal("Fatal error \u21161 in destructor of Node");
-    tree_memory::ForgetForeign(this);
 }
 
 void Node::ForgetCounts()

@@ -37,7 +37,7 @@ constexpr std::uint8_t AddedContinuation = 2;    // the last line is an empty li
 // One block of the tree: its own lines and the ordered list of its sub-nodes. Ends of the
 // sibling list, and an empty sub-node list, are marked by self-links, never by null.
 //
-// A block takes 64 bytes: its links are 32-bit (tree_memory.h) and its small fields are
+// A block takes 60 bytes: its links are 32-bit (tree_memory.h) and its small fields are
 // bytes.
 class Node {
 public:
@@ -80,7 +80,7 @@ public:
     // Throws only when an installed integrity handler throws.
     ~Node() noexcept(false);
 
-    // Blocks live where links to them fit in 32 bits.
+    // Blocks live where links to them fit in 32 bits: every block is made with new.
     static void* operator new(std::size_t size) { return tree_memory::Allocate(size); }
     static void operator delete(void* node) { tree_memory::Release(node, sizeof(Node)); }
     Node(const Node&) = delete;
@@ -163,6 +163,9 @@ private:
     void LinkBefore(Node* node);
     static void DestroyTree(Node* node);
 };
+
+// A large file has a block for every few lines: a field more is felt.
+static_assert(sizeof(Node) == 60);
 
 // Sets `node`'s level and, below it, the levels of its whole subtree, recomputing colours.
 void SetSubtreeLevel(Node& node, int level);

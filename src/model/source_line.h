@@ -25,11 +25,10 @@ struct StringOfNode {
     {
         text.MarkAsLine();
     }
-    ~StringOfNode() { tree_memory::ForgetForeign(this); }
     StringOfNode(const StringOfNode&) = delete;
     StringOfNode& operator=(const StringOfNode&) = delete;
 
-    // Lines live where links to them fit in 32 bits.
+    // Lines live where links to them fit in 32 bits: every line is made with new.
     static void* operator new(std::size_t size) { return tree_memory::Allocate(size); }
     static void operator delete(void* line) { tree_memory::Release(line, sizeof(StringOfNode)); }
 };

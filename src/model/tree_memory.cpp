@@ -1,12 +1,13 @@
 #include "model/tree_memory.h"
 
+#include "model/integrity.h"
+
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
 #include <new>
-#include <unordered_map>
-#include <vector>
+#include <sstream>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -60,19 +61,6 @@ std::size_t slotsInUse = 0;
 std::uint32_t& NextFree(void* slot)
 {
     return *static_cast<std::uint32_t*>(slot);
-}
-
-// Null is the first of the objects outside the range.
-struct Foreign {
-    std::unordered_map<const void*, std::uint32_t> numbers;
-    std::vector<void*> objects{nullptr};
-    std::vector<std::uint32_t> unused;
-};
-
-Foreign& Foreigners()
-{
-    static Foreign* foreign = new Foreign;  // lives as long as the process
-    return *foreign;
 }
 
 }  // namespace
@@ -158,43 +146,11 @@ bool StartAfreshKeeping(std::initializer_list<Kept> kept)
     return true;
 }
 
-std::uint32_t ForeignNumber(const void* object)
+void OutsideRange(const void* object)
 {
-    Foreign& foreign = Foreigners();
-    const auto found = foreign.numbers.find(object);
-    if (found != foreign.numbers.end())
-        return found->second;
-    std::uint32_t index;
-    if (!foreign.unused.empty()) {
-        index = foreign.unused.back();
-        foreign.unused.pop_back();
-        foreign.objects[index] = const_cast<void*>(object);
-    } else {
-        index = static_cast<std::uint32_t>(foreign.objects.size());
-        foreign.objects.push_back(const_cast<void*>(object));
-    }
-    const std::uint32_t number = ForeignBit | index;
-    foreign.numbers.emplace(object, number);
-    return number;
-}
-
-void* ForeignObject(std::uint32_t number)
-{
-    return Foreigners().objects[number & ~ForeignBit];
-}
-
-void ForgetForeignObject(const void* object)
-{
-    if (object == nullptr || InRange(object))
-        return;
-    Foreign& foreign = Foreigners();
-    const auto found = foreign.numbers.find(object);
-    if (found == foreign.numbers.end())
-        return;
-    const std::uint32_t index = found->second & ~ForeignBit;
-    foreign.objects[index] = nullptr;
-    foreign.unused.push_back(index);
-    foreign.numbers.erase(found);
+    std::ostringstream message;
+    message << "Fatal error: a block or a line at " << object << " is outside the tree's memory";
+    Fatal(message.str());
 }
 
 std::size_t SlotsInUse()

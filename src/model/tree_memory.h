@@ -12,8 +12,8 @@ namespace quillet {
 // taken from one range of reserved address space, in slots that are given back to a free list
 // of their size and used again, and the links between them are 32-bit numbers of slots there.
 //
-// Objects made elsewhere (on the stack, for instance) can still be linked: they get a number
-// from a small table of their own while they live.
+// Every block and line is made with new, never on the stack or inside another object: a link
+// to one outside the range is a fault, reported through Fatal (integrity.h).
 namespace tree_memory {
 
 // The start of the reserved range, reserved when the program starts. It never changes, so
@@ -23,10 +23,9 @@ extern char* const base;
 // The size of the reserved range, and the unit in which places in it are counted.
 constexpr std::size_t RangeSize = std::size_t{4} << 30;
 constexpr std::size_t Granule = 4;
-// Numbers with this bit stand for objects outside the range, and for null, which is the
-// first of them: so that a number of the range turns into its address with no test.
-constexpr std::uint32_t ForeignBit = 0x80000000u;
-constexpr std::uint32_t NullNumber = ForeignBit;
+// The number of null, beyond every number of the range.
+constexpr std::uint32_t NullNumber = 0x80000000u;
+static_assert(RangeSize / Granule <= NullNumber);
 
 // A slot of `size` bytes (a multiple of Granule) in the range, from the free list for that
 // size when it has one. Throws std::bad_alloc when the range is used up.
@@ -48,9 +47,8 @@ struct Kept {
 // and its line, when it is about to read a file); false when others are.
 bool StartAfreshKeeping(std::initializer_list<Kept> kept);
 
-std::uint32_t ForeignNumber(const void* object);
-void* ForeignObject(std::uint32_t number);
-void ForgetForeignObject(const void* object);
+// Reports a link to an object outside the range.
+[[noreturn]] void OutsideRange(const void* object);
 
 inline std::uintptr_t Offset(const void* object)
 {
@@ -66,20 +64,15 @@ inline std::uint32_t Number(const void* object)
 {
     if (InRange(object)) [[likely]]
         return static_cast<std::uint32_t>(Offset(object) / Granule);
-    return object == nullptr ? NullNumber : ForeignNumber(object);
-}
-
-// An object outside the range that goes away gives its number back.
-inline void ForgetForeign(const void* object)
-{
-    if (!InRange(object)) [[unlikely]]
-        ForgetForeignObject(object);
+    if (object != nullptr) [[unlikely]]
+        OutsideRange(object);
+    return NullNumber;
 }
 
 inline void* Object(std::uint32_t number)
 {
-    if ((number & ForeignBit) != 0) [[unlikely]]
-        return ForeignObject(number);
+    if (number == NullNumber) [[unlikely]]
+        return nullptr;
     return base + std::size_t{number} * Granule;
 }
 

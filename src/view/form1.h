@@ -33,13 +33,14 @@ class CodeModel;
 
 // The main window: the document and all state of the tree view. Its member functions live
 // with the subsystem that owns them: drawing, set-up and resizing in view/, keys in edit/,
-// the form's description and its commands in app/.
+// the making of its controls, menu and tool bar (app/unit1.cpp) and its commands in app/.
 //
 // The object starts zero-filled, with viewReady 0, so that nothing draws before FormCreate;
 // the values after "start" in the comments are those FormCreate and the New command give.
 class TForm1 : public TForm {
 public:
-    // Builds the form as its description has it: controls, menu, tool bar, dialogs.
+    // Makes the window's controls, menu, tool bar and dialogs, with their captions, shortcuts
+    // and handlers.
     TForm1();
     // An integrity failure while the tree is destroyed ends the program here.
     ~TForm1() noexcept override;

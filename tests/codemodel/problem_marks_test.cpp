@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ const char* const FunctionTree =
     "Plain leaf \"int c;\"\n";
 
 struct Tree {
-    Node root;
+    std::unique_ptr<Node> ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     Node* main = nullptr;
     Node* first = nullptr;   // "int a = 1;"
     Node* branch = nullptr;  // "if (a)"

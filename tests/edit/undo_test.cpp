@@ -3,6 +3,8 @@
 
 #include "editing_fixture.h"
 
+#include "model/line_text.h"
+#include "model/rows.h"
 #include "model/tree_check.h"
 #include "platform/form_window.h"
 #include "support/scripted_dialogs.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -230,6 +233,80 @@ TEST_F(UndoView, TheMenuItemsShowWhatCanBeDone)
     form.NewDocument();
     EXPECT_FALSE(form.Undo1.Enabled);
     EXPECT_FALSE(form.Redo1.Enabled);
+}
+
+// Braces typed into a statement follow the conditionals in the text before it, however far
+// away they are, and follow them at once when a directive is typed or taken back.
+class TypedBrace : public UndoView {
+protected:
+    // Puts the cursor at the end of the first row whose text is `text`.
+    void PlaceAfter(const std::string& text)
+    {
+        LinePos pos = Row(1);
+        int row = 1;
+        while (!pos.IsNull() && pos.line->text.view() != text) {
+            pos = NextRow(pos);
+            ++row;
+        }
+        ASSERT_FALSE(pos.IsNull()) << "no row " << text;
+        Place(row, TextColumn(*pos.node) + static_cast<int>(text.size()), 0, std::max(1, row - 5));
+    }
+
+    // Whether the "{" typed on a new line after `text` opened a body.
+    bool OpensABody(const std::string& text)
+    {
+        PlaceAfter(text);
+        Keys("\nif (y) {");
+        return Saved().find("if (y) {") == std::string::npos;
+    }
+
+    void UndoTo(const std::string& saved)
+    {
+        for (int step = 0; step < 50 && Saved() != saved; ++step)
+            Undo();
+        ASSERT_EQ(Saved(), saved);
+    }
+};
+
+TEST_F(TypedBrace, FollowsConditionalsFarBefore)
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "void f" + std::to_string(i) + "()\n{\n    f();\n}\n";
+    text += "#if 0\n";
+    for (int i = 0; i < 200; ++i)
+        text += "void g" + std::to_string(i) + "()\n{\n    g();\n}\n";
+    text += "void dead()\n{\n    dead();\n}\n#endif\nvoid live()\n{\n    live();\n}\n";
+    Open(text);
+    const std::string saved = Saved();
+    EXPECT_FALSE(OpensABody("dead();"));
+    UndoTo(saved);
+    EXPECT_TRUE(OpensABody("live();"));
+    UndoTo(saved);
+    EXPECT_TRUE(OpensABody("f();"));
+}
+
+TEST_F(TypedBrace, FollowsADirectiveTypedAndTakenBack)
+{
+    Open("int a;\nvoid g()\n{\n    g();\n}\n");
+    const std::string saved = Saved();
+    EXPECT_EQ(ConditionalLines(), 0u);
+    EXPECT_TRUE(OpensABody("g();"));
+    UndoTo(saved);
+    // Typed, the directive counts at once.
+    PlaceAfter("int a;");
+    Keys("\n#if 0");
+    const std::string withDirective = Saved();
+    ASSERT_EQ(withDirective, "int a;\n#if 0\nvoid g()\n{\n    g();\n}\n");
+    EXPECT_FALSE(OpensABody("g();"));
+    // Taken back and made again, it counts again; taken back, it no longer does.
+    UndoTo(saved);
+    for (int step = 0; step < 50 && Saved() != withDirective; ++step)
+        Redo();
+    ASSERT_EQ(Saved(), withDirective);
+    EXPECT_FALSE(OpensABody("g();"));
+    UndoTo(saved);
+    EXPECT_TRUE(OpensABody("g();"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -253,7 +254,8 @@ TEST(ExpandTabs, TabStopsCountTheCellsOfTheDocumentsCharacters)
     for (const TabCase& test : cases) {
         SCOPED_TRACE(test.name);
         textEncoding = test.encoding;
-        StringOfNode line(test.text);
+        const auto ownedLine = std::make_unique<StringOfNode>(test.text);
+        StringOfNode& line = *ownedLine;
         ExpandTabs(line);
         EXPECT_EQ(line.text, test.expanded);
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -40,8 +41,10 @@ struct ThreeLines {
 
 // A block "p" with the three sub-nodes "a", "b" and "c", and a free leaf "other".
 struct ThreeSubs {
-    Node root;
-    Node other;
+    std::unique_ptr<Node> ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
+    std::unique_ptr<Node> ownedOther = std::make_unique<Node>();
+    Node& other = *ownedOther;
     Node* p;
     Node* a;
     Node* b;
@@ -183,17 +186,22 @@ const IntegrityCase integrityCases[] = {
     // Insertions of sub-nodes.
     {"AddBeforeInNodeWithNegativeCount", LineOp("AddBeforeSubNode", 1),
      [] {
-         Node leaf;
+         const auto ownedLeaf = std::make_unique<Node>();
+         Node& leaf = *ownedLeaf;
          return WithBroken(leaf.count, -1, [&] { leaf.AddBeforeSubNode(); });
      }},
     {"AddBeforeInLeafThatIsNotInStateLeaf", LineOp("AddBeforeSubNode", 2),
      [] {
-         Node leaf;
+         const auto ownedLeaf = std::make_unique<Node>();
+         Node& leaf = *ownedLeaf;
          return WithBroken(leaf.state, StateCollapsed, [&] { leaf.AddBeforeSubNode(); });
      }},
     {"AddBeforeInLeafWithACurrentSubNode", LineOp("AddBeforeSubNode", 2),
      [] {
-         Node leaf, stray;
+         const auto ownedLeaf = std::make_unique<Node>();
+         Node& leaf = *ownedLeaf;
+         const auto ownedStray = std::make_unique<Node>();
+         Node& stray = *ownedStray;
          return WithBroken(leaf.curSub, &stray, [&] { leaf.AddBeforeSubNode(); });
      }},
     {"AddBeforeCurrentOfAnotherParent", LineOp("AddBeforeSubNode", 3),
@@ -235,17 +243,24 @@ const IntegrityCase integrityCases[] = {
 
     {"AddAfterInNodeWithNegativeCount", LineOp("AddAfterSubNode", 1),
      [] {
-         Node leaf;
+         const auto ownedLeaf = std::make_unique<Node>();
+         Node& leaf = *ownedLeaf;
          return WithBroken(leaf.count, -1, [&] { leaf.AddAfterSubNode(); });
      }},
     {"AddAfterInLeafWithAFirstSubNode", LineOp("AddAfterSubNode", 2),
      [] {
-         Node leaf, stray;
+         const auto ownedLeaf = std::make_unique<Node>();
+         Node& leaf = *ownedLeaf;
+         const auto ownedStray = std::make_unique<Node>();
+         Node& stray = *ownedStray;
          return WithBroken(leaf.firstSub, &stray, [&] { leaf.AddAfterSubNode(); });
      }},
     {"AddAfterInLeafWithALastSubNode", LineOp("AddAfterSubNode", 2),
      [] {
-         Node leaf, stray;
+         const auto ownedLeaf = std::make_unique<Node>();
+         Node& leaf = *ownedLeaf;
+         const auto ownedStray = std::make_unique<Node>();
+         Node& stray = *ownedStray;
          return WithBroken(leaf.lastSub, &stray, [&] { leaf.AddAfterSubNode(); });
      }},
     {"AddAfterCurrentOfAnotherParent", LineOp("AddAfterSubNode", 3),
@@ -278,7 +293,8 @@ const IntegrityCase integrityCases[] = {
     // Deletion of sub-nodes.
     {"DeleteSubNodeOfALeaf", LineOp("DeleteSubNode", 1),
      [] {
-         Node leaf;
+         const auto ownedLeaf = std::make_unique<Node>();
+         Node& leaf = *ownedLeaf;
          return FatalMessageOf([&] { leaf.DeleteSubNode(); });
      }},
     {"DeleteCurrentOfAnotherParent", LineOp("DeleteSubNode", 2),
@@ -304,7 +320,8 @@ const IntegrityCase integrityCases[] = {
      }},
     {"DeleteOnlySubNodeThatIsNotLast", LineOp("DeleteSubNode", 3),
      [] {
-         Node root;
+         const auto ownedRoot = std::make_unique<Node>();
+         Node& root = *ownedRoot;
          testing::BuildTree(root, "Plain closed \"p\"\n  Plain leaf \"a\"\n");
          Node* p = root.firstSub;
          return WithBroken(p->lastSub, p, [&] { p->DeleteSubNode(); });
@@ -370,13 +387,15 @@ const IntegrityCase integrityCases[] = {
     {"DestroyLeafInStateCollapsed", "Fatal error \u21161 in destructor of Node",
      [] {
          return FatalMessageOf([] {
-             Node node;
-             node.state = StateCollapsed;
+             auto* node = new Node;
+             node->state = StateCollapsed;
+             delete node;
          });
      }},
     {"DeleteLeafWithAStrayCurrentSubNode", "Fatal error \u21161 in destructor of Node",
      [] {
-         Node stray;
+         const auto ownedStray = std::make_unique<Node>();
+         Node& stray = *ownedStray;
          return FatalMessageOf([&] {
              auto* node = new Node;
              node->curSub = &stray;
@@ -387,13 +406,17 @@ const IntegrityCase integrityCases[] = {
     // A copy whose source claims sub-nodes that it does not have.
     {"CopyFromLeafInStateExpanded", "Fatal error \u21161 in function Node::operator=",
      [] {
-         Node source, target;
+         const auto ownedSource = std::make_unique<Node>();
+         Node& source = *ownedSource;
+         const auto ownedTarget = std::make_unique<Node>();
+         Node& target = *ownedTarget;
          return WithBroken(source.state, StateExpanded, [&] { target = source; });
      }},
     {"CopyFromTreeWithABrokenLeafDeepInside", "Fatal error \u21161 in function Node::operator=",
      [] {
          ThreeSubs tree;
-         Node target;
+         const auto ownedTarget = std::make_unique<Node>();
+         Node& target = *ownedTarget;
          std::string message =
              WithBroken(tree.b->state, StateCollapsed, [&] { target = *tree.p; });
          EXPECT_EQ(CheckTree(target), "") << "a copy cut short is still a sound tree";
@@ -444,7 +467,8 @@ TEST(IntegrityCheck, SoundStructuresRaiseNothing)
                   tree.p->AddBeforeSubNode();
                   tree.p->AddAfterSubNode();
                   tree.p->DeleteSubNode();
-                  Node copy;
+                  const auto ownedCopy = std::make_unique<Node>();
+                  Node& copy = *ownedCopy;
                   copy = *tree.p;
                   ThreeLines lines;
                   lines.list.AddBeforeString();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +38,8 @@ std::string DescribeSubs(const Node& node)
 
 TEST(Node, NewNodeIsAnEmptySelfLinkedLeaf)
 {
-    Node node;
+    const auto ownedNode = std::make_unique<Node>();
+    Node& node = *ownedNode;
     EXPECT_EQ(node.strings.count, 1);
     EXPECT_EQ(node.strings.first->text, "");
     EXPECT_EQ(node.level, 0);
@@ -54,7 +56,8 @@ TEST(Node, NewNodeIsAnEmptySelfLinkedLeaf)
 TEST(Node, FirstSubNodeMakesALeafCollapsed)
 {
     for (bool before : {false, true}) {
-        Node root;
+        const auto ownedRoot = std::make_unique<Node>();
+        Node& root = *ownedRoot;
         BuildTree(root, "If leaf \"if (a)\"\n");
         Node* node = root.firstSub;
         ASSERT_EQ(node->level, 1);
@@ -103,7 +106,8 @@ TEST(Node, EditsHappenAtTheCurrentSubNodeAndLeaveItWhereCallersExpect)
         {3, 2, "ClearSubNodes", ""},
     };
     for (const SubEditCase& c : cases) {
-        Node root;
+        const auto ownedRoot = std::make_unique<Node>();
+        Node& root = *ownedRoot;
         std::string text = "While open \"while (x)\"\n";
         for (int i = 0; i < c.subs; ++i)
             text += "  Plain leaf \"" + std::string(1, static_cast<char>('a' + i)) + "\"\n";
@@ -163,7 +167,8 @@ TEST(Node, ColorIndexFollowsLevelStateAndKind)
         {2, StateCollapsed, 150, 17},
     };
     for (const Case& c : cases) {
-        Node node;
+        const auto ownedNode = std::make_unique<Node>();
+        Node& node = *ownedNode;
         node.level = c.level;
         node.state = c.state;
         node.kind = c.kind;
@@ -188,7 +193,8 @@ const char* const copyTree = "For closed semi \"for (;;)\" \"  // loop\"\n"
 
 TEST(Node, CopyIntoADeeperNodeTakesLevelsAndColoursOfItsNewPlace)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, copyTree);
     Node* source = root.firstSub;
     Node* inner = root.lastSub->firstSub;
@@ -234,7 +240,8 @@ TEST(Node, CopyIntoADeeperNodeTakesLevelsAndColoursOfItsNewPlace)
 
 TEST(Node, CopyReplacesTheTargetsOwnLinesAndSubNodes)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, "Plain leaf \"x = 1;\"\n"
                     "Switch open \"switch (k)\" \"  // two\"\n"
                     "  Plain leaf \"case 1:\"\n"
@@ -257,9 +264,11 @@ TEST(Node, CopyReplacesTheTargetsOwnLinesAndSubNodes)
 TEST(Node, DestroyingATreeRaisesNothing)
 {
     EXPECT_EQ(FatalMessageOf([] {
-                  Node root;
+                  const auto ownedRoot = std::make_unique<Node>();
+                  Node& root = *ownedRoot;
                   BuildTree(root, copyTree);
-                  Node copy;
+                  const auto ownedCopy = std::make_unique<Node>();
+                  Node& copy = *ownedCopy;
                   copy = *root.firstSub;
                   Node* host = root.lastSub;
                   host->curSub = host->firstSub;
@@ -270,7 +279,8 @@ TEST(Node, DestroyingATreeRaisesNothing)
 
 TEST(Node, ObserverHearsOfADeletedBlockWhileItIsStillLinked)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, copyTree);
     Node* host = root.lastSub;
     Node* inner = host->firstSub;
@@ -334,12 +344,14 @@ const char* const closingTree = "Plain closed \"int main()\"\n"
 
 TEST(Node, MoveSubNodeAfterEndsAsCopyingThenDeleting)
 {
-    Node copiedRoot;
+    const auto ownedCopiedRoot = std::make_unique<Node>();
+    Node& copiedRoot = *ownedCopiedRoot;
     BuildTree(copiedRoot, closingTree);
     Node* copiedIf = copiedRoot.firstSub->firstSub;
     MoveFollowingByCopying(*copiedIf->firstSub);
 
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, closingTree);
     Node* main = root.firstSub;
     Node* ifNode = main->firstSub;
@@ -385,7 +397,8 @@ TEST(Node, MoveSubNodeAfterIntoALeafEndsAsCopyingThenDeleting)
                        "Plain closed \"y\"\n"
                        "  Else open \"else\"\n"
                        "    Plain leaf \"z;\"\n";
-    Node copiedRoot;
+    const auto ownedCopiedRoot = std::make_unique<Node>();
+    Node& copiedRoot = *ownedCopiedRoot;
     BuildTree(copiedRoot, tree);
     {
         Node* destination = copiedRoot.firstSub;
@@ -395,7 +408,8 @@ TEST(Node, MoveSubNodeAfterIntoALeafEndsAsCopyingThenDeleting)
         source->DeleteSubNode();
     }
 
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, tree);
     Node* destination = root.firstSub;
     Node* source = root.lastSub;
@@ -439,13 +453,15 @@ TEST(Node, MoveSubNodesToEndsAsCopyingThenDeleting)
                        "    Plain leaf \"d;\"\n"
                        "    If closed \"if (e)\"\n"
                        "      Plain leaf \"g;\"\n";
-    Node copiedRoot;
+    const auto ownedCopiedRoot = std::make_unique<Node>();
+    Node& copiedRoot = *ownedCopiedRoot;
     BuildTree(copiedRoot, tree);
     Node* copiedInner = copiedRoot.lastSub->firstSub;
     copiedInner->curSub = copiedInner->firstSub;
     MoveAllByCopying(*copiedInner, *copiedRoot.firstSub);
 
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, tree);
     Node* destination = root.firstSub;
     Node* inner = root.lastSub->firstSub;
@@ -478,7 +494,8 @@ TEST(Node, MoveSubNodesToEndsAsCopyingThenDeleting)
 
 TEST(Node, MoveSubNodesToADeeperNode)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, "Plain closed \"a\"\n"
                     "  For closed \"for (;;)\"\n"
                     "    Plain leaf \"b;\"\n"
@@ -496,7 +513,8 @@ TEST(Node, MoveSubNodesToADeeperNode)
 
     // Nothing to move leaves both as they are.
     Node* leaf = root.firstSub;
-    Node other;
+    const auto ownedOther = std::make_unique<Node>();
+    Node& other = *ownedOther;
     leaf->MoveSubNodesTo(other);
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(other.state, StateLeaf);
@@ -530,7 +548,8 @@ TEST(Node, MovesRefuseWhatWouldBreakTheTree)
          [](Node& root) { root.firstSub->MoveSubNodesTo(*root.firstSub->firstSub->firstSub); }},
     };
     for (const Case& c : cases) {
-        Node root;
+        const auto ownedRoot = std::make_unique<Node>();
+        Node& root = *ownedRoot;
         BuildTree(root, tree);
         const std::string before = DumpTree(root);
         EXPECT_EQ(FatalMessageOf([&] { c.action(root); }), c.message) << c.what;

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -119,7 +120,8 @@ TEST(PositionKeeper, APositionWhoseRowGoesMovesToTheRowAbove)
     };
     for (const KeeperCase& c : cases) {
         SCOPED_TRACE(c.name);
-        Node root;
+        const auto ownedRoot = std::make_unique<Node>();
+        Node& root = *ownedRoot;
         BuildTree(root, screenTree);
         PositionKeeper keeper;
         LinePos pos = FindText(root, c.tracked);
@@ -140,7 +142,8 @@ TEST(PositionKeeper, APositionWhoseRowGoesMovesToTheRowAbove)
 
 TEST(PositionKeeper, WithNoRowAboveAPositionGoesToRowOneAfterTheEdit)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, "Plain open \"first\"\n  Plain leaf \"inner\"\nPlain leaf \"second\"\n");
     PositionKeeper keeper;
     LinePos top = FindText(root, "inner");
@@ -164,7 +167,8 @@ TEST(PositionKeeper, WithNoRowAboveAPositionGoesToRowOneAfterTheEdit)
 
 TEST(PositionKeeper, EveryRowOnScreenNamesAnExistingRowAfterABlockGoes)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, screenTree);
     PositionKeeper keeper;
     std::vector<LinePos> rowTable(80);
@@ -222,7 +226,8 @@ TEST_F(KeeperAndReanalyse, TheFirstVisibleRowFollowsItsLineWhenABlockIsTakenIn)
 {
     // Deleting the semicolon of a statement above the view joins the first visible row's
     // block to it: the row's line moves, the block goes.
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, "Plain leaf \"x = 1\"\nPlain leaf \"y = 2;\"\nPlain leaf \"z;\"\n");
     EditedWindow window;
     PositionKeeper keeper;
@@ -247,7 +252,8 @@ TEST_F(KeeperAndReanalyse, ARowThatAnEditFoldsAwayGivesWayToTheFoldedBlock)
     // Typing a statement end into the first line of a block that holds a whole braced
     // text: the analysis of the body makes new, collapsed blocks, and the line that was the
     // first visible row ends up hidden in one.
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root,
               "Plain leaf \"x = 0; if (a) {\" \"if (b)\" \"{\" \"y;\" \"}\" \"}\"\n"
               "Plain leaf \"z;\"\n");
@@ -278,7 +284,8 @@ TEST_F(KeeperAndReanalyse, AFollowedLineStaysItselfInsideFoldsAndGoesWithItsBloc
     // What belongs to a line (a problem found in it) stays on that line while an edit above
     // adds rows, even hidden in a collapsed block, where a row would give way to the block;
     // it is dropped when its block goes.
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root,
               "Plain leaf \"x = 0; w = 1;\"\n"
               "If closed \"if (b)\"\n"
@@ -315,7 +322,8 @@ TEST_F(KeeperAndReanalyse, ABlockReplacedByTheOneAfterItTakesItsRows)
 {
     // Delete on an empty block copies the next block into it and deletes the next block:
     // positions on the deleted block land on the copy's lines above.
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, "Plain leaf \"\"\nPlain leaf \"a\" \"b\"\nPlain leaf \"c\"\n");
     PositionKeeper keeper;
     LinePos top = FindText(root, "b");
@@ -487,7 +495,8 @@ TEST(PositionKeeper, RandomEditsNeverLeaveAPositionOnAGoneOrHiddenRow)
     KeeperFuzz fuzz(seed);
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
-        Node root;
+        const auto ownedRoot = std::make_unique<Node>();
+        Node& root = *ownedRoot;
         fuzz.Build(root);
         PositionKeeper keeper;
         std::vector<LinePos> positions;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -145,8 +146,10 @@ public:
         }
     }
 
-    Node copied;
-    Node relinked;
+    std::unique_ptr<Node> ownedCopied = std::make_unique<Node>();
+    Node& copied = *ownedCopied;
+    std::unique_ptr<Node> ownedRelinked = std::make_unique<Node>();
+    Node& relinked = *ownedRelinked;
 
 private:
     size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -97,7 +98,8 @@ TEST_F(ReanalyseFuzz, RandomKeystrokesKeepTreeCursorAndPositionsSound)
 
     for (int round = 0; round < 100; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
-        Node root;
+        const auto ownedRoot = std::make_unique<Node>();
+        Node& root = *ownedRoot;
         root.AddAfterSubNode();
         root.SetState(StateExpanded);
         StringsOfNode& lines = root.firstSub->strings;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,7 +109,8 @@ protected:
     void Run(const EditCase& c, int scrollCol = 0)
     {
         SCOPED_TRACE(c.name);
-        Node root;
+        const auto ownedRoot = std::make_unique<Node>();
+        Node& root = *ownedRoot;
         BuildTree(root, c.before);
         ASSERT_EQ(CheckTree(root), "");
         Window window;
@@ -323,7 +325,8 @@ TEST_F(ReanalyseTest, ScrolledSidewaysTheCursorKeepsItsCharacterToo)
 
 TEST_F(ReanalyseTest, ALineThatMovesIsTheSameObjectAndTheCursorGoesWithIt)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, "Plain leaf \"x = 1; y = f(a,\" \"b);\"\nPlain leaf \"z;\"\n");
     LinePos second = FindText(root, "b);");
     Window window;
@@ -345,7 +348,8 @@ TEST_F(ReanalyseTest, CursorRowIsCountedFromTheFirstVisibleRow)
 {
     // Typing above the first visible row does not bring the cursor into view: its row is
     // then unknown to the walk from the top, which gives 0.
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, "Plain leaf \"a; b;\"\nPlain leaf \"c;\"\nPlain leaf \"d;\"\n");
     LinePos cursor = FindText(root, "a; b;");
     Window window;
@@ -362,7 +366,8 @@ TEST_F(ReanalyseTest, CursorRowIsCountedFromTheFirstVisibleRow)
 
 TEST_F(ReanalyseTest, RowNumberOfWalksFromTheTopPosition)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root,
               "Plain leaf \"r1\"\nPlain open \"r2\"\n  Plain leaf \"r3\"\n"
               "  Plain closed \"r4\"\n    Plain leaf \"hidden\"\nPlain leaf \"r5\" \"r6\"\n");

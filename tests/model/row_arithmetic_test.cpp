@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -169,7 +170,8 @@ const char* const mixedTree =
 
 TEST(RowArithmetic, NumbersOfEveryLineOfAMixedTree)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     struct Case {
         const char* text;
@@ -199,7 +201,8 @@ TEST(RowArithmetic, NumbersOfEveryLineOfAMixedTree)
 
 TEST(RowArithmetic, SourceLinesOfASubtreeCountBracesAndCollapsedBlocks)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     EXPECT_EQ(CountSourceLines(*FindText(root, "c").node), 4);   // c { hidden }
     EXPECT_EQ(CountSourceLines(*FindText(root, "e1").node), 10);
@@ -214,7 +217,8 @@ TEST(RowArithmetic, SourceLinesOfASubtreeCountBracesAndCollapsedBlocks)
 
 TEST(RowArithmetic, StepsFromAPositionFollowTheWalkEvenFromInsideACollapsedBlock)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     struct Case {
         const char* from;
@@ -245,7 +249,8 @@ TEST(RowArithmetic, StepsFromAPositionFollowTheWalkEvenFromInsideACollapsedBlock
 TEST(RowArithmetic, DeepChainWithoutRecursion)
 {
     const int depth = 50000;
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, "Plain leaf \"top\"\nPlain leaf \"after\"\n");
     Node* node = root.firstSub;
     for (int level = 2; level <= depth; ++level) {
@@ -270,7 +275,8 @@ TEST(RowArithmetic, DeepChainWithoutRecursion)
 
 TEST(TreeCheck, ReportsAStaleSourceLineCount)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     CountSourceLines(root);
     FindText(root, "e1").node->sourceLinesCache = 3;
@@ -280,7 +286,8 @@ TEST(TreeCheck, ReportsAStaleSourceLineCount)
 
 TEST(TreeCheck, ReportsALeftOutFirstLineThatIsNotMarked)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     Node& block = *FindText(root, "g").node;
     // Emptied by hand without telling the block: its count would be one line too high.
@@ -298,7 +305,8 @@ TEST(RowArithmetic, AnEmptyHeaderLineTakesTheNumberOfTheLineWrittenInItsPlace)
 {
     // f { <empty> { x } y } z, as "f", "{", "{", "x", "};", "y", "};", "z": the bare block's
     // empty line is not written, so x is line 4.
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root,
                        "Plain open \"f\"\n"
                        "  Plain open \"\"\n"
@@ -487,7 +495,8 @@ TEST(RowArithmetic, RandomTreesAgreeWithTheWalksBeforeAndAfterChanges)
     RandomTrees trees(seed);
     for (int round = 0; round < 150; ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", tree " + std::to_string(round));
-        Node root;
+        const auto ownedRoot = std::make_unique<Node>();
+        Node& root = *ownedRoot;
         trees.Build(root, 1 + trees.Pick(round % 3 == 0 ? 200 : 40), round % 2 == 0);
         ASSERT_EQ(CheckTree(root), "");
         CompareEverything(root, trees);

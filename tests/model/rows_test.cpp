@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,8 @@ struct StepCase {
 
 TEST(RowWalk, StepsThroughLinesThenExpandedSubBlocksSkippingCollapsedOnes)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     const StepCase cases[] = {
         {"a1", "a2", "(none)"},
@@ -98,7 +100,8 @@ TEST(RowWalk, StepsThroughLinesThenExpandedSubBlocksSkippingCollapsedOnes)
 
 TEST(RowWalk, ForwardAndBackwardWalksAgreeAndCountRowsMatches)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     const std::vector<std::string> rows = {"a1", "a2", "b", "c", "e1", "e2",
                                            "e3", "f",  "g", "h", "z"};
@@ -110,14 +113,16 @@ TEST(RowWalk, ForwardAndBackwardWalksAgreeAndCountRowsMatches)
 
 TEST(RowWalk, NextRowOfTheRootLineIsRowOne)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     EXPECT_EQ(TextOf(NextRow({&root, root.strings.first})), "a1");
 }
 
 TEST(RowWalk, SingleRowDocumentHasNoNeighbours)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, "Plain leaf \"only\"\n");
     LinePos only = Find(root, "only");
     EXPECT_TRUE(NextRow(only).IsNull());
@@ -127,7 +132,8 @@ TEST(RowWalk, SingleRowDocumentHasNoNeighbours)
 
 TEST(RowWalk, CollapsingAndExpandingChangesTheWalkAndTheCount)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     EXPECT_EQ(CountRows(root), 12);
     Node* forBlock = Find(root, "e1").node;
@@ -148,7 +154,8 @@ TEST(RowWalk, CollapsingAndExpandingChangesTheWalkAndTheCount)
 // A chain of `depth` blocks below one top-level block, each expanded, then a sibling after
 // the top-level block.
 struct DeepChain {
-    Node root;
+    std::unique_ptr<Node> ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     Node* deepest = nullptr;
 
     explicit DeepChain(int depth)
@@ -190,7 +197,8 @@ int WalkedRows(Node& root)
 
 TEST(RowCount, StaysExactThroughEveryKindOfChange)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     struct Change {
         const char* name;
@@ -248,7 +256,8 @@ TEST(RowCount, StaysExactThroughEveryKindOfChange)
 
 TEST(RowCount, OfOneBlockCountsItsLinesAndExpandedSubBlocksOnly)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     EXPECT_EQ(CountRows(*Find(root, "e1").node), 6);   // e1 e2 e3 f g h
     EXPECT_EQ(CountRows(*Find(root, "c").node), 1);    // collapsed
@@ -258,7 +267,8 @@ TEST(RowCount, OfOneBlockCountsItsLinesAndExpandedSubBlocksOnly)
 
 TEST(TreeCheck, ReportsAStaleRowCount)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     CountRows(root);
     Find(root, "f").node->rowsCache = 7;
@@ -270,7 +280,8 @@ TEST(TreeCheck, ReportsACachedCountAboveAnUncachedSubBlock)
 {
     // Forgetting stops at the first block without a count, so a count above such a block
     // could go stale unnoticed.
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     CountRows(root);
     Find(root, "g").node->rowsCache = -1;
@@ -280,7 +291,8 @@ TEST(TreeCheck, ReportsACachedCountAboveAnUncachedSubBlock)
 
 TEST(TextColumn, FollowsLevelAndWhetherATopLevelBlockHasSubBlocks)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, mixedTree);
     const std::pair<const char*, int> cases[] = {
         {"z", 0},   // top level, no sub-blocks: no marker in front

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace quillet {
 
 TEST(TreeText, BuildsAndDumpsTheSameText)
@@ -13,7 +15,8 @@ TEST(TreeText, BuildsAndDumpsTheSameText)
         "  If open bare \"if (x)\" \"  && y\"\n"
         "    Plain leaf \"b = 2;\"\n"
         "Plain leaf \"say \\\"hi\\\"\"\n";
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, text);
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(testing::DumpTree(root), text);

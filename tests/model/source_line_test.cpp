@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -10,7 +11,8 @@ namespace {
 
 TEST(StringOfNode, NewLineIsEmptyAndLinkedToItself)
 {
-    StringOfNode line;
+    const auto ownedLine = std::make_unique<StringOfNode>();
+    StringOfNode& line = *ownedLine;
     EXPECT_EQ(line.text, "");
     EXPECT_EQ(line.prev, &line);
     EXPECT_EQ(line.next, &line);
@@ -80,7 +82,8 @@ TEST(ClassifyLine, ClassifiesByWhatTheLineBeginsWith)
         {"x\xE9:", LineClass::Other},
     };
     for (const ClassifyCase& c : cases) {
-        StringOfNode line(c.text);
+        const auto ownedLine = std::make_unique<StringOfNode>(c.text);
+        StringOfNode& line = *ownedLine;
         EXPECT_EQ(ClassifyLine(line), c.expected) << "text: \"" << c.text << "\"";
         EXPECT_EQ(line.text, c.text) << "the line must not change";
     }
@@ -108,7 +111,8 @@ TEST(ExpandTabs, PutsTheNextCharacterOnTheNextTabStopAndDropsTrailingBlanks)
         {"\xE9\tx", "\xE9       x"},
     };
     for (const TextCase& c : cases) {
-        StringOfNode line(c.before);
+        const auto ownedLine = std::make_unique<StringOfNode>(c.before);
+        StringOfNode& line = *ownedLine;
         ExpandTabs(line);
         EXPECT_EQ(line.text, c.after) << "text: \"" << c.before << "\"";
     }
@@ -136,12 +140,14 @@ TEST(ExpandTabs, KeepsTheTabsOfLiterals)
         {"a /\t\"\t\"", "a /     \"\t\""},
     };
     for (const TextCase& c : cases) {
-        StringOfNode line(c.before);
+        const auto ownedLine = std::make_unique<StringOfNode>(c.before);
+        StringOfNode& line = *ownedLine;
         ExpandTabs(line);
         EXPECT_EQ(line.text, c.after) << "text: \"" << c.before << "\"";
     }
     // A line that begins inside a block comment has no literal before the comment ends.
-    StringOfNode comment("it's\tso */ s = \"\t\";");
+    const auto ownedComment = std::make_unique<StringOfNode>("it's\tso */ s = \"\t\";");
+    StringOfNode& comment = *ownedComment;
     ExpandTabs(comment, true);
     EXPECT_EQ(comment.text, "it's    so */ s = \"\t\";");
     EXPECT_TRUE(EndsInsideComment("a /* b", false));
@@ -157,7 +163,8 @@ TEST(LeadingSpaces, CountsOnlySpacesBeforeTheFirstOtherCharacter)
         {"", 0}, {"   ", 3}, {"  x ", 2}, {"\tx", 0}, {" \t x", 1}, {"x  ", 0},
     };
     for (const auto& [text, expected] : cases) {
-        StringOfNode line(text);
+        const auto ownedLine = std::make_unique<StringOfNode>(text);
+        StringOfNode& line = *ownedLine;
         EXPECT_EQ(LeadingSpaces(line), expected) << "text: \"" << text << "\"";
     }
 }
@@ -183,7 +190,8 @@ TEST(RemoveLeadingSpaces, RemovesAtMostTheGivenNumberOfSpaces)
         {"x  ", 2, "x  "},
     };
     for (const Case& c : cases) {
-        StringOfNode line(c.before);
+        const auto ownedLine = std::make_unique<StringOfNode>(c.before);
+        StringOfNode& line = *ownedLine;
         RemoveLeadingSpaces(line, c.n);
         EXPECT_EQ(line.text, c.after) << "text: \"" << c.before << "\", n " << c.n;
     }
@@ -201,11 +209,13 @@ TEST(ExpandTabsAndRemove, GivesWhatExpandingThenRemovingGive)
         for (int i = 0; i < length; ++i)
             text += pieces[random() % sizeof pieces];
         const int indent = static_cast<int>(random() % 20) - 2;
-        StringOfNode expected(text);
+        const auto ownedExpected = std::make_unique<StringOfNode>(text);
+        StringOfNode& expected = *ownedExpected;
         ExpandTabs(expected);
         const int removed = indent < 0 ? LeadingSpaces(expected) : indent;
         RemoveLeadingSpaces(expected, removed);
-        StringOfNode actual(text);
+        const auto ownedActual = std::make_unique<StringOfNode>(text);
+        StringOfNode& actual = *ownedActual;
         EXPECT_EQ(ExpandTabsAndRemove(actual, indent), removed) << "\"" << text << "\" " << indent;
         EXPECT_EQ(actual.text, expected.text.view()) << "\"" << text << "\" " << indent;
         if (HasFailure())

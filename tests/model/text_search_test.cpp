@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace quillet {
@@ -175,7 +176,8 @@ LinePos LineWithText(Node& root, const std::string& text)
 
 TEST(SearchDocument, GoesThroughCollapsedBlocksInSourceOrderAndRoundTheEnd)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, searchTree);
     const SearchOptions options{true, false};
     struct Step {
@@ -211,7 +213,8 @@ TEST(SearchDocument, GoesThroughCollapsedBlocksInSourceOrderAndRoundTheEnd)
     EXPECT_FALSE(before.wrapped);
     // Searching changes nothing, not even a fold.
     EXPECT_EQ(testing::DumpTree(root), [] {
-        Node fresh;
+        const auto ownedFresh = std::make_unique<Node>();
+        Node& fresh = *ownedFresh;
         testing::BuildTree(fresh, searchTree);
         return testing::DumpTree(fresh);
     }());
@@ -220,7 +223,8 @@ TEST(SearchDocument, GoesThroughCollapsedBlocksInSourceOrderAndRoundTheEnd)
 
 TEST(SearchDocument, TheOnlyMatchIsFoundAgainAfterGoingRound)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, searchTree);
     const LinePos deep = LineWithText(root, "deep key");
     const SearchHit hit = SearchDocument(Utf8, root, deep, 1, "deep", {}, true);
@@ -235,7 +239,8 @@ TEST(SearchDocument, TheOnlyMatchIsFoundAgainAfterGoingRound)
 
 TEST(SearchDocument, TextThatIsNowhereIsNotFound)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, searchTree);
     const LinePos from = LineWithText(root, "key = 1;");
     EXPECT_FALSE(SearchDocument(Utf8, root, from, 0, "nowhere", {}, true).Found());
@@ -247,7 +252,8 @@ TEST(SearchDocument, TextThatIsNowhereIsNotFound)
 
 TEST(SearchDocument, WalksTheLinesInTheOrderTheyAreWritten)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, searchTree);
     std::string forward;
     for (LinePos pos = NextSourceLine({&root, root.strings.first}); !pos.IsNull();

@@ -1,9 +1,12 @@
 #include "model/line_text.h"
 #include "model/node.h"
 #include "model/tree_memory.h"
+#include "support/integrity_trap.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,19 +17,24 @@
 namespace quillet {
 namespace {
 
-TEST(TreeMemory, LinksReachBlocksInThePoolOnTheStackAndNull)
+TEST(TreeMemory, LinksReachBlocksInThePoolAndNull)
 {
-    auto* pooled = new Node;
-    Node onStack;
-    Ref<Node> toPooled = pooled;
-    Ref<Node> toStack = &onStack;
+    const auto pooled = std::make_unique<Node>();
+    Ref<Node> toPooled = pooled.get();
     Ref<Node> toNothing = nullptr;
-    EXPECT_EQ(toPooled.get(), pooled);
-    EXPECT_EQ(toStack.get(), &onStack);
+    EXPECT_EQ(toPooled.get(), pooled.get());
     EXPECT_EQ(toNothing.get(), nullptr);
-    EXPECT_TRUE(tree_memory::InRange(pooled));
-    EXPECT_FALSE(tree_memory::InRange(&onStack));
-    delete pooled;
+    EXPECT_TRUE(tree_memory::InRange(pooled.get()));
+}
+
+// A block or line made on the stack, or inside another object, could not be linked: a link
+// to it is a fault, not a number that reaches something else.
+TEST(TreeMemory, ALinkOutsideThePoolIsAFault)
+{
+    alignas(Node) char outside[sizeof(Node)];
+    auto* elsewhere = reinterpret_cast<Node*>(outside);
+    EXPECT_FALSE(tree_memory::InRange(elsewhere));
+    EXPECT_NE(testing::FatalMessageOf([elsewhere] { (void)Ref<Node>(elsewhere); }), "");
 }
 
 TEST(TreeMemory, ReleasedSlotsAreCountedAndUsedAgain)
@@ -124,13 +132,60 @@ TEST(LineTextLength, CharactersSurviveEveryLengthAroundTheWordsLimit)
 
 TEST(LineTextLength, SwapKeepsEachTextsMarkAsALine)
 {
-    StringOfNode line("short");
+    const auto ownedLine = std::make_unique<StringOfNode>("short");
+    StringOfNode& line = *ownedLine;
     LineText other(std::string(20000, 'b'));
     line.text.Swap(other);
     EXPECT_TRUE(line.text.IsLine());
     EXPECT_FALSE(other.IsLine());
     EXPECT_EQ(line.text.size(), 20000u);
     EXPECT_EQ(other.view(), "short");
+}
+
+
+// The count of lines of conditional compilation follows every way a line's text changes,
+// comes and goes: typing a brace takes a look at the text around it only while it is not 0.
+TEST(ConditionalLines, FollowTheTextsOfLines)
+{
+    const std::size_t before = ConditionalLines();
+    struct Step {
+        const char* what;
+        std::function<void(StringOfNode&, LineText&)> change;
+        std::size_t more;  // than before, afterwards
+    };
+    auto line = std::make_unique<StringOfNode>("#include <a.h>");
+    LineText spare("#endif");
+    const Step steps[] = {
+        {"an include is none", [](StringOfNode&, LineText&) {}, 0},
+        {"assigned", [](StringOfNode& l, LineText&) { l.text = "  #  if A"; }, 1},
+        {"appended to", [](StringOfNode& l, LineText&) { l.text += " && B"; }, 1},
+        {"a letter before the #", [](StringOfNode& l, LineText&) { l.text.insert(2, "x"); }, 0},
+        {"the letter erased", [](StringOfNode& l, LineText&) { l.text.erase(2, 1); }, 1},
+        {"cut short", [](StringOfNode& l, LineText&) { l.text.resize(4); }, 0},
+        {"a comment before the name",
+         [](StringOfNode& l, LineText&) { l.text.Share("#/* c */else"); }, 1},
+        {"one character changed", [](StringOfNode& l, LineText&) { l.text.SetAt(0, ';'); }, 0},
+        {"swapped with a text of no line",
+         [](StringOfNode& l, LineText& other) { l.text.Swap(other); }, 1},
+        {"swapped back", [](StringOfNode& l, LineText& other) { l.text.Swap(other); }, 0},
+        {"moved in from a text of no line",
+         [](StringOfNode& l, LineText&) { l.text = LineText("#elif 1"); }, 1},
+        {"moved out", [](StringOfNode& l, LineText&) { LineText gone(std::move(l.text)); }, 0},
+        {"filled again", [](StringOfNode& l, LineText&) { l.text.assign("#ifdef X"); }, 1},
+    };
+    for (const Step& step : steps) {
+        step.change(*line, spare);
+        EXPECT_EQ(ConditionalLines(), before + step.more) << step.what;
+    }
+    // A new line counts when it is made, and stops counting when it goes.
+    auto second = std::make_unique<StringOfNode>("#endif");
+    EXPECT_EQ(ConditionalLines(), before + 2);
+    line.reset();
+    second.reset();
+    EXPECT_EQ(ConditionalLines(), before);
+    // Texts that belong to no line never count.
+    LineText loose("#if 0");
+    EXPECT_EQ(ConditionalLines(), before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <pthread.h>
 
 #include <functional>
@@ -116,7 +117,8 @@ TEST(CachedCounts, StayExactUpTheWholeAncestorChain)
          [](Node& root) { Find(root, "b")->MoveSubNodesTo(*Find(root, "g")); }},
     };
     for (const CacheCase& c : cases) {
-        Node root;
+        const auto ownedRoot = std::make_unique<Node>();
+        Node& root = *ownedRoot;
         BuildTree(root, cacheTree);
         FillCaches(root);
         ASSERT_EQ(CheckTree(root), "");
@@ -146,7 +148,8 @@ TEST(CachedCounts, StayExactUpTheWholeAncestorChain)
 TEST(CachedCounts, AreForgottenWhenTheRootIsClearedAndTakenAgainAfterwards)
 {
     // A document built anew is counted once, when asked, not at every step of building it.
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, cacheTree);
     FillCaches(root);
     root.ClearSubNodes();
@@ -159,7 +162,8 @@ TEST(CachedCounts, AreForgottenWhenTheRootIsClearedAndTakenAgainAfterwards)
 
 TEST(CachedCounts, AFoldedBlockThatIsUnfoldedCountsItsSubBlocks)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, cacheTree);
     Node* f = Find(root, "f");
     FillCaches(root);
@@ -172,7 +176,8 @@ TEST(CachedCounts, AFoldedBlockThatIsUnfoldedCountsItsSubBlocks)
 
 TEST(CachedCounts, ACountCachedAboveAnUncachedBlockIsReported)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, cacheTree);
     FillCaches(root);
     Node* b = Find(root, "b");
@@ -195,7 +200,8 @@ TEST(CachedCounts, ACountCachedAboveAnUncachedBlockIsReported)
 
 TEST(CachedCounts, AWrongRowCountIsReported)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, cacheTree);
     FillCaches(root);
     Find(root, "b")->rowsCache += 1;
@@ -254,12 +260,14 @@ TEST(DeepTree, IsCheckedCopiedMovedAndDestroyedWithoutRecursion)
 void DeepTreeWork()
 {
     EXPECT_EQ(testing::FatalMessageOf([] {
-                  Node root;
+                  const auto ownedRoot = std::make_unique<Node>();
+                  Node& root = *ownedRoot;
                   BuildChain(root, deepLevels);
                   EXPECT_EQ(CheckTree(root), "");
 
                   // Copied into a node two levels down.
-                  Node other;
+                  const auto ownedOther = std::make_unique<Node>();
+                  Node& other = *ownedOther;
                   Node* target = BuildChain(other, 2);
                   *target = *root.firstSub;
                   EXPECT_EQ(DeepestLevel(other), deepLevels + 1);
@@ -273,7 +281,8 @@ void DeepTreeWork()
                   EXPECT_EQ(top->state, StateLeaf);
                   EXPECT_EQ(DeepestLevel(*root.lastSub), deepLevels - 1);
                   EXPECT_EQ(CheckTree(root), "");
-                  Node third;
+                  const auto ownedThird = std::make_unique<Node>();
+                  Node& third = *ownedThird;
                   root.lastSub->MoveSubNodesTo(*BuildChain(third, 3));
                   EXPECT_EQ(DeepestLevel(third), deepLevels + 1);
                   EXPECT_EQ(CheckTree(third), "");
@@ -380,7 +389,8 @@ class BrokenTree : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenTree, IsReported)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     BuildTree(root, brokenTree);
     ASSERT_EQ(CheckTree(root), "");
     std::function<void()> repair = GetParam().breakTree(root);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -54,7 +55,8 @@ void ExpectLookupsAgree(Node& root)
 
 TEST(RowLookup, NumbersOfAKnownTree)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root,
                        "Plain leaf \"#include <x.h>\"\n"
                        "Plain open \"int main()\"\n"
@@ -84,7 +86,8 @@ TEST(RowLookup, QuickAnswersAgreeWithTheWalkAsTheTreeChanges)
     SCOPED_TRACE("QUILLET_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
 
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     std::vector<Node*> nodes;
     for (int step = 0; step < 300; ++step) {
         nodes = PreOrder(root);
