@@ -189,8 +189,9 @@ private:
 
 // Replaces the sub-nodes of `top` with the analysed lines of `bytes`, in which the bytes
 // `openMark` and `closeMark` (-1: none) stand for braces that stay text. Returns whether the
-// first line end was CR LF.
-bool AnalyseLines(Node& top, std::string_view bytes, int openMark, int closeMark)
+// first line end was CR LF; `blankedCloseBraces` counts the closing braces that closed nothing.
+bool AnalyseLines(Node& top, std::string_view bytes, int openMark, int closeMark,
+                  long& blankedCloseBraces)
 {
     top.ClearSubNodes();
     top.AddAfterSubNode();
@@ -198,7 +199,7 @@ bool AnalyseLines(Node& top, std::string_view bytes, int openMark, int closeMark
     const bool crLf = SplitLines(bytes, top.firstSub->strings);
     MarksInUse inUse(openMark, closeMark);
     levelFloor = 1;
-    Analyse(*top.firstSub);
+    blankedCloseBraces = Analyse(*top.firstSub);
     return crLf;
 }
 
@@ -209,8 +210,8 @@ bool AnalyseLines(Node& top, std::string_view bytes, int openMark, int closeMark
 bool AnalyseFile(Node& top, char* bytes, size_t size)
 {
     const std::string_view text(bytes, size);
-    blankedCloseBraces = 0;
-    const bool crLf = AnalyseLines(top, text, -1, -1);
+    long blankedCloseBraces = 0;
+    const bool crLf = AnalyseLines(top, text, -1, -1, blankedCloseBraces);
     // Saving writes a closing brace for a body still open at the end.
     const bool repaired = blankedCloseBraces > 0 || top.lastSub->count > 0;
     if (!repaired)
@@ -222,7 +223,7 @@ bool AnalyseFile(Node& top, char* bytes, size_t size)
         return crLf;
     for (size_t offset : inert)
         bytes[offset] = static_cast<char>(bytes[offset] == '{' ? openMark : closeMark);
-    AnalyseLines(top, text, openMark, closeMark);
+    AnalyseLines(top, text, openMark, closeMark, blankedCloseBraces);
     // The lines with such braces take characters of their own; the text is as read again.
     RestoreInertBraces(top, openMark, closeMark);
     for (size_t offset : inert)

@@ -463,21 +463,24 @@ void DetachBody(Node& n)
 // Every step that the analysis would end by analysing a new node (a body after an opening
 // brace, the rest after a closing one) goes on with that node in this loop instead: a file
 // has as many braces as it likes, the stack does not.
-void Analyse(Node& start)
+long Analyse(Node& start)
 {
     Node* n = &start;
+    long blankedCloseBraces = 0;
     for (;;) {
         Node* parent = n->parent;
         // A closing brace closes n's parent's body only in a block that has no body of its
         // own and lies above the floor. A brace in a top-level block would close the root's
         // body: the document has no such brace, so it is blanked out as one at the floor is.
         const bool bracesStray = n->count > 0 || n->level <= levelFloor || parent->IsRoot();
-        const int result = ScanStatement(n->strings, bracesStray);
+        const ScanResult scan = ScanStatement(n->strings, bracesStray);
+        blankedCloseBraces += scan.blankedCloseBraces;
         // The scan normalises the lines it reads; a header's line may have emptied.
         n->RefreshFirstLine();
-        StringOfNode* const line = scanLine;
-        const int column = scanCol;
-        const int lineIndex = scanLineIndex;
+        const int result = scan.code;
+        StringOfNode* const line = scan.scanLine;
+        const int column = scan.scanCol;
+        const int lineIndex = scan.scanLineIndex;
         NoteFields(*n);
         n->kind = KindOfLine(*n->strings.first);
         n->colorIndex = n->ColorIndex();
@@ -495,14 +498,14 @@ void Analyse(Node& start)
                     if (n->count == 0) {
                         if (!IsCleanLeaf(*n))
                             Fatal("Fatal error \u21161 function Analyse");
-                        return;
+                        return blankedCloseBraces;
                     }
                     n->RefreshFirstLine();
                     if (result == ScanBlank || result == ScanLabel ||
                         result == ScanLineComment)
-                        return;
+                        return blankedCloseBraces;
                     DetachBody(*n);
-                    return;
+                    return blankedCloseBraces;
                 }
             }
 
@@ -530,7 +533,6 @@ void Analyse(Node& start)
                 parent->curSub = n;
             }
             n->RefreshFirstLine();
-            scanCol = 0;
             break;
         }
 
@@ -546,13 +548,13 @@ void Analyse(Node& start)
             // An initializer left open would take the braces that the writer puts after
             // these lines (the body's "{", the enclosing block's "}") as its own: it is
             // closed on a line of its own, as an open comment is closed.
-            if (scanOpenBraces > 0 && (n->count > 0 || n->level > 1)) {
+            if (scan.scanOpenBraces > 0 && (n->count > 0 || n->level > 1)) {
                 AppendEmptyLine(n->strings);
-                n->strings.last->text.assign(static_cast<size_t>(scanOpenBraces), '}');
+                n->strings.last->text.assign(static_cast<size_t>(scan.scanOpenBraces), '}');
                 n->added = 0;
             }
             n->RefreshFirstLine();
-            return;
+            return blankedCloseBraces;
         }
 
         case ScanGroup::OpenBrace: {
@@ -627,7 +629,7 @@ void Analyse(Node& start)
                     rest->strings.DeleteString();
                 } else {
                     DeleteSubNode(*grandparent, rest);
-                    return;
+                    return blankedCloseBraces;
                 }
             }
             n = rest;
@@ -635,7 +637,7 @@ void Analyse(Node& start)
         }
 
         case ScanGroup::Other:
-            return;
+            return blankedCloseBraces;
         }
     }
 }

@@ -19,8 +19,9 @@ extern size_t longLine;
 // Turns the flat lines of `n` into blocks: every statement, comment, directive and blank line
 // into a node of its own, every braced body into the sub-nodes of its header's node. `n` must
 // not be the root. `n`, its following siblings and nodes after its parent may be rearranged
-// or deleted: callers find their way back through the tree, not through `n`.
-void Analyse(Node& n);
+// or deleted: callers find their way back through the tree, not through `n`. Returns how many
+// closing braces it blanked out because they closed nothing.
+long Analyse(Node& n);
 
 // What the analyses do with a scan result.
 enum class ScanGroup {

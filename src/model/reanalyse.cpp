@@ -83,7 +83,7 @@ void TakeBackAddedText(ViewCursor& view, Node& n, int& textPlace)
         // trims the line it ends on; a kept line keeps its blanks before the "*/".
         const LineText whole = last->text;
         last->text.resize(whole.size() - 2);
-        if (ScanStatement(lines, true) == ScanOpenComment) {
+        if (ScanStatement(lines, true).code == ScanOpenComment) {
             last->text = whole;
             return;
         }
@@ -136,12 +136,13 @@ void Reanalyse(ViewCursor& view, Node& start)
         if (n->keptBraces != 0 && !HoldsBrace(n->strings))
             n->keptBraces = 0;
         // While editing a closing brace closes nothing by itself.
-        const int result = ScanStatement(n->strings, true);
+        const ScanResult scan = ScanStatement(n->strings, true);
         // The scan normalises the lines it reads; the edit changed a line's text.
         n->RefreshFirstLine();
-        StringOfNode* const line = scanLine;
-        const int column = scanCol;
-        const int lineIndex = scanLineIndex;
+        const int result = scan.code;
+        StringOfNode* const line = scan.scanLine;
+        const int column = scan.scanCol;
+        const int lineIndex = scan.scanLineIndex;
         const int length = static_cast<int>(line->text.size());
         n->kind = KindOfLine(*n->strings.first);
         n->colorIndex = n->ColorIndex();
@@ -185,7 +186,6 @@ void Reanalyse(ViewCursor& view, Node& start)
                 textPlace -= column;
             }
             view.cursorRow = RowNumberOf(view, *view.curNode, *view.curLine);
-            scanCol = 0;
             n = rest;
             again = true;
             break;

@@ -7,14 +7,9 @@
 
 namespace quillet {
 
-StringOfNode* scanLine = nullptr;
-int scanCol = 0;
-int scanLineIndex = 0;
-int scanOpenBraces = 0;
 bool loadingMode = false;
 int inertOpenBrace = -1;
 int inertCloseBrace = -1;
-long blankedCloseBraces = 0;
 
 namespace {
 
@@ -23,10 +18,10 @@ bool IsLast(const StringOfNode* line)
     return line->next == line;
 }
 
-void MoveToNextLine()
+void MoveToNextLine(ScanResult& scan)
 {
-    scanLine = scanLine->next;
-    ++scanLineIndex;
+    scan.scanLine = scan.scanLine->next;
+    ++scan.scanLineIndex;
 }
 
 int Length(const StringOfNode* line)
@@ -79,11 +74,11 @@ constexpr int LiteralClosed = 0;
 
 // Skips the literal whose opening quote is at scanCol on scanLine. Returns LiteralClosed with
 // scanCol on the closing quote, or the scan result that ends the statement there.
-int SkipLiteral(char quote)
+int SkipLiteral(ScanResult& scan, char quote)
 {
     for (;;) {
-        const LineText& text = scanLine->text;
-        size_t restStart = static_cast<size_t>(scanCol);
+        const LineText& text = scan.scanLine->text;
+        size_t restStart = static_cast<size_t>(scan.scanCol);
         size_t found = text.find(quote, restStart);
         if (found != Text::npos) {
             int backslashes = BackslashesBefore(text, found);
@@ -91,7 +86,7 @@ int SkipLiteral(char quote)
             int available = static_cast<int>(found - restStart);
             if (backslashes > available)
                 backslashes = available;
-            scanCol = static_cast<int>(found) + 1;
+            scan.scanCol = static_cast<int>(found) + 1;
             if (backslashes % 2 == 0)
                 return LiteralClosed;
             continue;
@@ -100,40 +95,40 @@ int SkipLiteral(char quote)
         int available = static_cast<int>(text.size() - restStart);
         if (backslashes > available)
             backslashes = available;
-        scanCol = Length(scanLine);
+        scan.scanCol = Length(scan.scanLine);
         if (backslashes % 2 == 0)
             return ScanOpenLiteral;
-        if (IsLast(scanLine))
+        if (IsLast(scan.scanLine))
             return ScanLiteralRunsOut;
-        MoveToNextLine();
+        MoveToNextLine(scan);
         // A continued literal's lines keep their tabs and indentation.
-        TrimRight(scanLine->text);
-        scanCol = 0;
+        TrimRight(scan.scanLine->text);
+        scan.scanCol = 0;
     }
 }
 
 // FindFrom("*/") for a block comment. While a file is loaded the comment's further lines are
 // normalised like the statement's other lines: the writer indents every line of a block from
 // the tree, so a comment line that kept its indentation would grow by it with every save.
-bool FindCommentEnd(int indent)
+bool FindCommentEnd(ScanResult& scan, int indent)
 {
     if (!loadingMode)
-        return FindFrom("*/");
-    size_t found = scanLine->text.find("*/", static_cast<size_t>(scanCol));
-    while (found == Text::npos && !IsLast(scanLine)) {
-        MoveToNextLine();
-        Normalise(*scanLine, indent, true);
-        found = scanLine->text.find("*/");
+        return FindFrom(scan, "*/");
+    size_t found = scan.scanLine->text.find("*/", static_cast<size_t>(scan.scanCol));
+    while (found == Text::npos && !IsLast(scan.scanLine)) {
+        MoveToNextLine(scan);
+        Normalise(*scan.scanLine, indent, true);
+        found = scan.scanLine->text.find("*/");
     }
     if (found == Text::npos)
         return false;
-    scanCol = static_cast<int>(found) + 2;
+    scan.scanCol = static_cast<int>(found) + 2;
     return true;
 }
 
 // Blanks out a run of closing braces and blanks from `at` on; trailing blanks go as a line's
 // scan always takes them. Returns where the run ended.
-size_t BlankBraces(LineText& text, size_t at)
+size_t BlankBraces(ScanResult& scan, LineText& text, size_t at)
 {
     size_t end = at;
     long braces = 0;
@@ -141,7 +136,7 @@ size_t BlankBraces(LineText& text, size_t at)
         braces += text[end] == '}' ? 1 : 0;
         ++end;
     }
-    blankedCloseBraces += braces;
+    scan.blankedCloseBraces += braces;
     if (end == text.size()) {
         // All of it would be trimmed away.
         text.resize(at);
@@ -162,17 +157,17 @@ size_t BlankBraces(LineText& text, size_t at)
 // Blanks out the stray closing braces in what classifying `text` reads: blanks, words and the
 // colons of labels. The line is then classified as if they had never been there, as it would
 // be by a scan that started after they were blanked out.
-void BlankBracesInLead(LineText& text)
+void BlankBracesInLead(ScanResult& scan, LineText& text)
 {
     size_t at = 0;
     for (;;) {
-        at = BlankBraces(text, at);
+        at = BlankBraces(scan, text, at);
         const size_t wordStart = at;
         while (at < text.size() && IsIdentifierCharacter(text[at], at == wordStart))
             ++at;
         if (at == wordStart)
             return;
-        at = BlankBraces(text, at);
+        at = BlankBraces(scan, text, at);
         if (at >= text.size() || text[at] != ':')
             return;
         ++at;
@@ -181,123 +176,126 @@ void BlankBracesInLead(LineText& text)
 
 // BlankBracesInLead for a scan whose closing braces are stray, but while editing not where
 // conditional compilation keeps them as text.
-void BlankStrayBracesInLead(const StringsOfNode& lines, StringOfNode& line)
+void BlankStrayBracesInLead(ScanResult& scan, const StringsOfNode& lines, StringOfNode& line)
 {
     if (!loadingMode && line.text.find('}') != Text::npos && BraceStaysText(lines, &line, '}'))
         return;
-    BlankBracesInLead(line.text);
+    BlankBracesInLead(scan, line.text);
 }
 
 }  // namespace
 
-bool FindFrom(const Text& pattern)
+bool FindFrom(ScanResult& scan, const Text& pattern)
 {
-    size_t found = scanLine->text.find(pattern, static_cast<size_t>(scanCol));
+    size_t found = scan.scanLine->text.find(pattern, static_cast<size_t>(scan.scanCol));
     if (found != Text::npos) {
-        scanCol = static_cast<int>(found + pattern.size());
+        scan.scanCol = static_cast<int>(found + pattern.size());
         return true;
     }
-    while (!IsLast(scanLine)) {
-        MoveToNextLine();
-        found = scanLine->text.find(pattern);
+    while (!IsLast(scan.scanLine)) {
+        MoveToNextLine(scan);
+        found = scan.scanLine->text.find(pattern);
         if (found != Text::npos) {
-            scanCol = static_cast<int>(found + pattern.size());
+            scan.scanCol = static_cast<int>(found + pattern.size());
             return true;
         }
     }
     return false;
 }
 
-int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
+ScanResult ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
 {
-    scanLine = lines.first;
-    scanLineIndex = 1;
-    scanOpenBraces = 0;
+    ScanResult scan;
+    scan.scanLine = lines.first;
+    auto stopAt = [&scan](int code) {
+        scan.code = code;
+        return scan;
+    };
     int indent = 0;
-    if (strayCloseBraces && scanLine->text.find('}') != LineText::npos) {
-        ExpandTabs(*scanLine);
-        BlankStrayBracesInLead(lines, *scanLine);
-        indent = loadingMode ? LeadingSpaces(*scanLine) : 0;
-        RemoveLeadingSpaces(*scanLine, indent);
+    if (strayCloseBraces && scan.scanLine->text.find('}') != LineText::npos) {
+        ExpandTabs(*scan.scanLine);
+        BlankStrayBracesInLead(scan, lines, *scan.scanLine);
+        indent = loadingMode ? LeadingSpaces(*scan.scanLine) : 0;
+        RemoveLeadingSpaces(*scan.scanLine, indent);
     } else {
-        indent = ExpandTabsAndRemove(*scanLine, loadingMode ? -1 : 0);
+        indent = ExpandTabsAndRemove(*scan.scanLine, loadingMode ? -1 : 0);
     }
-    scanCol = 0;
-    int lineClass = ClassifyLine(*scanLine);
+    scan.scanCol = 0;
+    int lineClass = ClassifyLine(*scan.scanLine);
 
     switch (lineClass) {
     case LineClass::Blank:
-        scanCol = Length(scanLine);
-        return ScanBlank;
+        scan.scanCol = Length(scan.scanLine);
+        return stopAt(ScanBlank);
     case LineClass::LabelOnly:
-        scanCol = Length(scanLine);
-        return ScanLabel;
+        scan.scanCol = Length(scan.scanLine);
+        return stopAt(ScanLabel);
     case LineClass::LineComment:
-        scanCol = Length(scanLine);
-        return ScanLineComment;
+        scan.scanCol = Length(scan.scanLine);
+        return stopAt(ScanLineComment);
     case LineClass::Preprocessor: {
         bool inComment = false;
         for (;;) {
-            scanCol = Length(scanLine);
-            if (!DirectiveGoesOn(*scanLine, inComment))
-                return ScanDirective;
-            if (IsLast(scanLine))
-                return ScanDirectiveOpen;
-            MoveToNextLine();
-            Normalise(*scanLine, indent, inComment);
+            scan.scanCol = Length(scan.scanLine);
+            if (!DirectiveGoesOn(*scan.scanLine, inComment))
+                return stopAt(ScanDirective);
+            if (IsLast(scan.scanLine))
+                return stopAt(ScanDirectiveOpen);
+            MoveToNextLine(scan);
+            Normalise(*scan.scanLine, indent, inComment);
         }
     }
     case LineClass::BlockComment:
-        FindFrom("/*");
-        return FindCommentEnd(indent) ? ScanComment : ScanOpenComment;
+        FindFrom(scan, "/*");
+        return stopAt(FindCommentEnd(scan, indent) ? ScanComment : ScanOpenComment);
     default:
         break;
     }
 
     StatementReading reading(lineClass);
     for (;;) {
-        const LineText& text = scanLine->text;
-        if (scanCol >= Length(scanLine)) {
-            if (IsLast(scanLine))
-                return ScanRunsOut;
-            MoveToNextLine();
-            Normalise(*scanLine, indent);
+        const LineText& text = scan.scanLine->text;
+        if (scan.scanCol >= Length(scan.scanLine)) {
+            if (IsLast(scan.scanLine))
+                return stopAt(ScanRunsOut);
+            MoveToNextLine(scan);
+            Normalise(*scan.scanLine, indent);
             // Stray braces that lead the line would leave the line as a directive, a label or
             // a "for" once blanked out; the other ones can be blanked out where they are met.
             if (strayCloseBraces && !reading.InBraces())
-                BlankStrayBracesInLead(lines, *scanLine);
-            if (IsDirectiveLine(*scanLine)) {
+                BlankStrayBracesInLead(scan, lines, *scan.scanLine);
+            if (IsDirectiveLine(*scan.scanLine)) {
                 // A directive inside a statement is not code: pass over it and its
                 // continuation lines, so that its braces and semicolons do not count.
                 bool inComment = false;
-                bool goesOn = DirectiveGoesOn(*scanLine, inComment);
-                while (goesOn && !IsLast(scanLine)) {
-                    MoveToNextLine();
-                    Normalise(*scanLine, indent, inComment);
-                    goesOn = DirectiveGoesOn(*scanLine, inComment);
+                bool goesOn = DirectiveGoesOn(*scan.scanLine, inComment);
+                while (goesOn && !IsLast(scan.scanLine)) {
+                    MoveToNextLine(scan);
+                    Normalise(*scan.scanLine, indent, inComment);
+                    goesOn = DirectiveGoesOn(*scan.scanLine, inComment);
                 }
-                scanCol = Length(scanLine);
-                if (IsLast(scanLine))
-                    return goesOn ? ScanDirectiveOpen : ScanRunsOut;
+                scan.scanCol = Length(scan.scanLine);
+                if (IsLast(scan.scanLine))
+                    return stopAt(goesOn ? ScanDirectiveOpen : ScanRunsOut);
                 continue;
             }
-            reading.NextLine(ClassifyLine(*scanLine));
-            scanCol = 0;
+            reading.NextLine(ClassifyLine(*scan.scanLine));
+            scan.scanCol = 0;
             continue;
         }
 
-        int restLength = Length(scanLine) - scanCol;
-        ++scanCol;
-        char x = text[static_cast<size_t>(scanCol - 1)];
+        int restLength = Length(scan.scanLine) - scan.scanCol;
+        ++scan.scanCol;
+        char x = text[static_cast<size_t>(scan.scanCol - 1)];
         // Every blank, not only the space, is passed over: trimming removes control
         // characters as blanks, and a blank that counted here would turn "= <blank> {" from
         // a block into an initializer once it is trimmed away.
         if (IsBlank(x))
             continue;
         if (x == '"' || x == '\'') {
-            int result = SkipLiteral(x);
+            int result = SkipLiteral(scan, x);
             if (result != LiteralClosed)
-                return result;
+                return stopAt(result);
             reading.Significant(x);
             continue;
         }
@@ -306,12 +304,12 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
             // "= /" before a "{" on the next line is no initializer, whichever line it is on.
             if (restLength < 2) {
                 reading.Significant('/');
-            } else if (text[static_cast<size_t>(scanCol)] == '/') {
-                scanCol = Length(scanLine);
-            } else if (text[static_cast<size_t>(scanCol)] == '*') {
-                ++scanCol;
-                if (!FindCommentEnd(indent))
-                    return ScanOpenComment;
+            } else if (text[static_cast<size_t>(scan.scanCol)] == '/') {
+                scan.scanCol = Length(scan.scanLine);
+            } else if (text[static_cast<size_t>(scan.scanCol)] == '*') {
+                ++scan.scanCol;
+                if (!FindCommentEnd(scan, indent))
+                    return stopAt(ScanOpenComment);
             } else {
                 reading.Significant('/');
             }
@@ -321,23 +319,24 @@ int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
         case StatementReading::Step::On:
             break;
         case StatementReading::Step::Ends:
-            return ScanSemicolon;
+            return stopAt(ScanSemicolon);
         case StatementReading::Step::OpensBody:
-            return !loadingMode && BraceStaysText(lines, scanLine, '{') ? ScanInertBrace
-                                                                        : ScanOpenBrace;
+            return stopAt(!loadingMode && BraceStaysText(lines, scan.scanLine, '{')
+                              ? ScanInertBrace
+                              : ScanOpenBrace);
         case StatementReading::Step::ClosesBody:
-            if (!loadingMode && BraceStaysText(lines, scanLine, '}'))
-                return ScanInertBrace;
+            if (!loadingMode && BraceStaysText(lines, scan.scanLine, '}'))
+                return stopAt(ScanInertBrace);
             if (!strayCloseBraces)
-                return ScanCloseBrace;
-            scanCol =
-                static_cast<int>(BlankBraces(scanLine->text, static_cast<size_t>(scanCol - 1)));
+                return stopAt(ScanCloseBrace);
+            scan.scanCol = static_cast<int>(
+                BlankBraces(scan, scan.scanLine->text, static_cast<size_t>(scan.scanCol - 1)));
             break;
         case StatementReading::Step::InertBrace:
-            return ScanInertBrace;
+            return stopAt(ScanInertBrace);
         }
         if (x == '{' || x == '}')
-            scanOpenBraces = reading.OpenBraces();
+            scan.scanOpenBraces = reading.OpenBraces();
     }
 }
 

@@ -22,17 +22,6 @@ constexpr int ScanLiteralRunsOut = 22;
 // statement as a block's brace would, and opens or closes nothing.
 constexpr int ScanInertBrace = 23;
 
-// Where the last scan stopped: the line and the 1-based column in it (0: before the first
-// character). Shared by the scanner and the analysis; the program has one thread.
-extern StringOfNode* scanLine;
-extern int scanCol;
-// The 1-based position of scanLine in the scanned list, so that the analysis knows how many
-// lines lie before and after it without counting them.
-extern int scanLineIndex;
-// How many braces of an initializer that began at "= {" were still open where the scan
-// stopped; 0 outside one.
-extern int scanOpenBraces;
-
 // True only while a file is read and analysed; then the scanner removes each statement's
 // indentation.
 extern bool loadingMode;
@@ -42,9 +31,19 @@ extern bool loadingMode;
 extern int inertOpenBrace;
 extern int inertCloseBrace;
 
-// The closing braces that scans have blanked out because they closed nothing; the loader
-// looks at it around the analysis.
-extern long blankedCloseBraces;
+// Where a scan stopped, and what it found on its way.
+struct ScanResult {
+    int code = ScanBlank;              // what it stopped at: one of the codes above
+    StringOfNode* scanLine = nullptr;  // the line where it stopped
+    int scanCol = 0;                   // the 1-based column there; 0: before the first character
+    // The 1-based position of scanLine in the scanned list, so that the analysis knows how
+    // many lines lie before and after it without counting them.
+    int scanLineIndex = 1;
+    // Braces of an initializer (from "= {") or an enumeration still open where it stopped.
+    int scanOpenBraces = 0;
+    // Closing braces that it blanked out because they closed nothing.
+    long blankedCloseBraces = 0;
+};
 
 // Finds where the first statement of `lines` ends, normalising the lines it reads (tabs
 // expanded, trailing blanks removed, and while loading the statement's indentation). Does
@@ -54,10 +53,10 @@ extern long blankedCloseBraces;
 // time with the square of their number). While no file is loaded, a block's brace in a
 // branch of conditional compilation that may stay text (BraceStaysText) ends the statement as
 // ScanInertBrace.
-int ScanStatement(StringsOfNode& lines, bool strayCloseBraces = false);
+ScanResult ScanStatement(StringsOfNode& lines, bool strayCloseBraces = false);
 
-// Searches `pattern` after the scan position, then in the following lines; on success the
-// scan position is the pattern's last character.
-bool FindFrom(const Text& pattern);
+// Searches `pattern` after the position `at`, then in the following lines; on success `at` is
+// the pattern's last character.
+bool FindFrom(ScanResult& at, const Text& pattern);
 
 }  // namespace quillet

@@ -157,8 +157,9 @@ TEST(InertBraces, TheScannerEndsAStatementAtAMarkAsAtABlocksBrace)
     for (const Case& c : cases) {
         StringsOfNode lines;
         testing::SetLines(lines, {c.line});
-        EXPECT_EQ(ScanStatement(lines), c.result) << c.name;
-        EXPECT_EQ(scanCol, c.column) << c.name;
+        const ScanResult scan = ScanStatement(lines);
+        EXPECT_EQ(scan.code, c.result) << c.name;
+        EXPECT_EQ(scan.scanCol, c.column) << c.name;
     }
 }
 

@@ -189,11 +189,12 @@ TEST_P(ScanStatementCase, StopsWhereTheStatementEnds)
     StringOfNode* current = lines.current;
     const std::vector<StringOfNode*> objects = LinesOf(lines);
 
-    EXPECT_EQ(ScanStatement(lines), c.code);
-    EXPECT_EQ(scanLineIndex, c.line);
-    EXPECT_EQ(scanLine, lines.LineAt(c.line));
+    const ScanResult scan = ScanStatement(lines);
+    EXPECT_EQ(scan.code, c.code);
+    EXPECT_EQ(scan.scanLineIndex, c.line);
+    EXPECT_EQ(scan.scanLine, lines.LineAt(c.line));
     if (c.column != AnyColumn) {
-        EXPECT_EQ(scanCol, c.column);
+        EXPECT_EQ(scan.scanCol, c.column);
     }
     EXPECT_EQ(TextsOf(lines), c.after.empty() ? c.lines : c.after);
     EXPECT_EQ(lines.current, current) << "the scan does not move the current line";
@@ -211,16 +212,16 @@ TEST(ScanStatement, StartsEachScanAtTheFirstLine)
 {
     StringsOfNode lines;
     SetLines(lines, {"a = 1", "b;", "c;"});
-    EXPECT_EQ(ScanStatement(lines), ScanSemicolon);
-    EXPECT_EQ(scanLineIndex, 2);
+    EXPECT_EQ(ScanStatement(lines).scanLineIndex, 2);
     lines.current = lines.first;
     lines.DeleteString();
     lines.current = lines.first;
     lines.DeleteString();
-    EXPECT_EQ(ScanStatement(lines), ScanSemicolon);
-    EXPECT_EQ(scanLine, lines.first);
-    EXPECT_EQ(scanLineIndex, 1);
-    EXPECT_EQ(scanCol, 2);
+    const ScanResult scan = ScanStatement(lines);
+    EXPECT_EQ(scan.code, ScanSemicolon);
+    EXPECT_EQ(scan.scanLine, lines.first);
+    EXPECT_EQ(scan.scanLineIndex, 1);
+    EXPECT_EQ(scan.scanCol, 2);
 }
 
 struct FindCase {
@@ -252,13 +253,13 @@ TEST(FindFrom, FindsThePatternAfterTheScanPosition)
         StringsOfNode lines;
         SetLines(lines, c.lines);
         const std::vector<std::string> texts = TextsOf(lines);
-        scanLine = lines.first;
-        scanLineIndex = 1;
-        scanCol = c.startColumn;
-        EXPECT_EQ(FindFrom(c.pattern), c.found) << c.lines[0] << " from " << c.startColumn;
-        EXPECT_EQ(scanLine, lines.LineAt(c.line)) << c.lines[0];
-        EXPECT_EQ(scanLineIndex, c.line) << c.lines[0];
-        EXPECT_EQ(scanCol, c.column) << c.lines[0];
+        ScanResult at;
+        at.scanLine = lines.first;
+        at.scanCol = c.startColumn;
+        EXPECT_EQ(FindFrom(at, c.pattern), c.found) << c.lines[0] << " from " << c.startColumn;
+        EXPECT_EQ(at.scanLine, lines.LineAt(c.line)) << c.lines[0];
+        EXPECT_EQ(at.scanLineIndex, c.line) << c.lines[0];
+        EXPECT_EQ(at.scanCol, c.column) << c.lines[0];
         EXPECT_EQ(TextsOf(lines), texts) << "the lines passed over are not normalised";
     }
 }
