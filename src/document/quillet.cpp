@@ -162,19 +162,6 @@ private:
     TreeObserver* paused;
 };
 
-// Tells the scanner the marks that stand for the braces kept as text, for one scope.
-class MarksInUse {
-public:
-    explicit MarksInUse(int open, int close)
-    {
-        inertOpenBrace = open;
-        inertCloseBrace = close;
-    }
-    ~MarksInUse() { inertOpenBrace = inertCloseBrace = -1; }
-    MarksInUse(const MarksInUse&) = delete;
-    MarksInUse& operator=(const MarksInUse&) = delete;
-};
-
 // Characters that the analysis makes anew come from the document's storage, in large blocks.
 class ArenaScope {
 public:
@@ -197,9 +184,12 @@ bool AnalyseLines(Node& top, std::string_view bytes, int openMark, int closeMark
     top.AddAfterSubNode();
     top.SetState(StateExpanded);
     const bool crLf = SplitLines(bytes, top.firstSub->strings);
-    MarksInUse inUse(openMark, closeMark);
-    levelFloor = 1;
-    blankedCloseBraces = Analyse(*top.firstSub);
+    AnalysisContext loading;
+    loading.loadingMode = true;
+    loading.inertOpenBrace = openMark;
+    loading.inertCloseBrace = closeMark;
+    loading.levelFloor = 1;
+    blankedCloseBraces = Analyse(*top.firstSub, loading);
     return crLf;
 }
 
@@ -466,12 +456,9 @@ std::unique_ptr<Node> Quillet::AnalyseText(std::string_view bytes)
     auto top = std::make_unique<Node>();
     {
         ArenaScope arena(store.get());
-        const bool wasLoading = loadingMode;
-        loadingMode = true;
         // The text is in the document's encoding, whose cells the tab stops count.
         textEncoding = encoding;
         AnalyseFile(*top, kept, bytes.size());
-        loadingMode = wasLoading;
     }
     SetTextWatcher(watcher);
     SetTreeJournal(journal);

@@ -10,7 +10,6 @@
 
 namespace quillet {
 
-int levelFloor = 1;
 size_t longLine = 4096;
 
 namespace {
@@ -84,7 +83,7 @@ std::string_view After(std::string_view text, int column)
 // out of the text: the writer puts it back as "};". Writing "};" after every body that is not
 // an "if", "else" or "do" breaks code that goes on after the brace with a name, a ")" or a
 // "catch".
-std::uint8_t TakeCloser(StringsOfNode& rest)
+std::uint8_t TakeCloser(StringsOfNode& rest, bool loadingMode)
 {
     StringOfNode* line = rest.first;
     for (;;) {
@@ -166,7 +165,7 @@ bool IsCutRest(std::string_view text, size_t at)
            restClass != LineClass::LineComment;
 }
 
-bool BraceCloses(const RestPlace& place)
+bool BraceCloses(const RestPlace& place, int levelFloor)
 {
     return !place.hasSubNodes && place.level > levelFloor && place.level > 1;
 }
@@ -177,7 +176,7 @@ bool BraceCloses(const RestPlace& place)
 // that goes on, a brace that is blanked out inside a statement); the analysis then goes on
 // from there by itself.
 void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
-                   std::vector<Break>& breaks)
+                   const AnalysisContext& context, std::vector<Break>& breaks)
 {
     const size_t length = text.size();
     auto skipBlanks = [&](size_t at) {
@@ -233,7 +232,7 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
         }
 
         const size_t statementStart = i;
-        StatementReading reading(lineClass);
+        StatementReading reading(lineClass, context);
         bool statementEnded = false;
         while (!statementEnded) {
             if (i >= length)
@@ -286,7 +285,7 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
                 statementEnded = true;
                 break;
             case StatementReading::Step::ClosesBody:
-                if (BraceCloses(place)) {
+                if (BraceCloses(place, context.levelFloor)) {
                     if (!cutAfter(i, Cut::Close))
                         return;
                     place = {place.level - 1, false};
@@ -313,9 +312,9 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
 // When the rest of `line` after the cut of kind `cut` after `column` is long, breaks the line
 // there and at every later cut that StatementEnds finds in it.
 void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut cut,
-                   RestPlace place)
+                   RestPlace place, const AnalysisContext& context)
 {
-    if (!loadingMode || line->text.size() - column <= longLine)
+    if (!context.loadingMode || line->text.size() - column <= longLine)
         return;
     // Tabs are expanded from where the rest starts, as the analysis would expand them in the
     // rest after the cut; a line that continues a literal still has its tabs.
@@ -345,7 +344,7 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
         line->text += rest.text;
     }
     std::vector<Break> breaks;
-    StatementEnds(line->text, column, cut, place, breaks);
+    StatementEnds(line->text, column, cut, place, context, breaks);
     if (breaks.empty())
         return;
     const LineText whole = std::move(line->text);
@@ -463,7 +462,7 @@ void DetachBody(Node& n)
 // Every step that the analysis would end by analysing a new node (a body after an opening
 // brace, the rest after a closing one) goes on with that node in this loop instead: a file
 // has as many braces as it likes, the stack does not.
-long Analyse(Node& start)
+long Analyse(Node& start, const AnalysisContext& context)
 {
     Node* n = &start;
     long blankedCloseBraces = 0;
@@ -472,8 +471,9 @@ long Analyse(Node& start)
         // A closing brace closes n's parent's body only in a block that has no body of its
         // own and lies above the floor. A brace in a top-level block would close the root's
         // body: the document has no such brace, so it is blanked out as one at the floor is.
-        const bool bracesStray = n->count > 0 || n->level <= levelFloor || parent->IsRoot();
-        const ScanResult scan = ScanStatement(n->strings, bracesStray);
+        const bool bracesStray =
+            n->count > 0 || n->level <= context.levelFloor || parent->IsRoot();
+        const ScanResult scan = ScanStatement(n->strings, context, bracesStray);
         blankedCloseBraces += scan.blankedCloseBraces;
         // The scan normalises the lines it reads; a header's line may have emptied.
         n->RefreshFirstLine();
@@ -489,7 +489,7 @@ long Analyse(Node& start)
         case ScanGroup::Complete: {
             if (result == ScanSemicolon || result == ScanComment || result == ScanInertBrace)
                 BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Statement,
-                              {n->level, n->count > 0});
+                              {n->level, n->count > 0}, context);
             const int length = static_cast<int>(line->text.size());
             if (IsLastLine(line)) {
                 int restClass = ClassifyText(After(line->text, column));
@@ -528,7 +528,7 @@ long Analyse(Node& start)
             } else {
                 line->text.erase(0, static_cast<size_t>(column));
             }
-            if (loadingMode && result == ScanSemicolon) {
+            if (context.loadingMode && result == ScanSemicolon) {
                 TakeStraySemicolon(*parent, before);
                 parent->curSub = n;
             }
@@ -559,7 +559,7 @@ long Analyse(Node& start)
 
         case ScanGroup::OpenBrace: {
             BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Open,
-                          {n->level + 1, false});
+                          {n->level + 1, false}, context);
             if (n->count > 0)
                 DetachBody(*n);
             n->closer = CloseByKind;
@@ -590,7 +590,7 @@ long Analyse(Node& start)
 
         case ScanGroup::CloseBrace: {
             BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Close,
-                          {n->level - 1, false});
+                          {n->level - 1, false}, context);
             Node* grandparent = parent->parent;
             grandparent->curSub = parent;
             while (n->next != n) {
@@ -610,7 +610,7 @@ long Analyse(Node& start)
             if (!IsLastLine(line))
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
             NoteFields(*parent);
-            parent->closer = TakeCloser(rest->strings);
+            parent->closer = TakeCloser(rest->strings, context.loadingMode);
 
             TrimRight(line->text);
             if (line->text.empty()) {

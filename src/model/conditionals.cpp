@@ -573,7 +573,8 @@ size_t BraceWalk::StrayLead(size_t from)
 
 BraceWalk::Go BraceWalk::Walk(int lineClass, size_t blankedUpTo)
 {
-    StatementReading reading(lineClass);
+    // No brace is marked to stay text while this walk finds the ones to mark.
+    StatementReading reading(lineClass, ScanContext{});
     size_t position = at;
     for (;;) {
         if (position >= line.end) {
@@ -640,9 +641,7 @@ BraceWalk::Go BraceWalk::Walk(int lineClass, size_t blankedUpTo)
                 return CutAt(position);
             break;
         case StatementReading::Step::InertBrace:
-            // No brace is marked to stay text while this walk finds the ones to mark: such
-            // a byte is any other character here.
-            reading.Significant(';');
+            // Not met: no byte stands for a brace here.
             break;
         }
     }

@@ -83,7 +83,7 @@ void TakeBackAddedText(ViewCursor& view, Node& n, int& textPlace)
         // trims the line it ends on; a kept line keeps its blanks before the "*/".
         const LineText whole = last->text;
         last->text.resize(whole.size() - 2);
-        if (ScanStatement(lines, true).code == ScanOpenComment) {
+        if (ScanStatement(lines, ScanContext{}, true).code == ScanOpenComment) {
             last->text = whole;
             return;
         }
@@ -115,8 +115,10 @@ int RowNumberOf(const ViewCursor& view, Node& node, StringOfNode& line)
 
 // Each step that would end by re-analysing the block that received the rest goes on with
 // that block in this loop instead, so that a line of many statements costs no stack.
-void Reanalyse(ViewCursor& view, Node& start)
+void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
 {
+    AnalysisContext editing;
+    editing.levelFloor = levelFloor;
     // The cursor's place in the text of its line, in bytes from the text's start, as the
     // scanner counts the places where it cuts. It is what the cursor keeps; the column
     // follows from it at the end, in cells, against the text column of the block the cursor
@@ -136,7 +138,7 @@ void Reanalyse(ViewCursor& view, Node& start)
         if (n->keptBraces != 0 && !HoldsBrace(n->strings))
             n->keptBraces = 0;
         // While editing a closing brace closes nothing by itself.
-        const ScanResult scan = ScanStatement(n->strings, true);
+        const ScanResult scan = ScanStatement(n->strings, editing, true);
         // The scan normalises the lines it reads; the edit changed a line's text.
         n->RefreshFirstLine();
         const int result = scan.code;
@@ -239,10 +241,10 @@ void Reanalyse(ViewCursor& view, Node& start)
                     // The body keeps one new empty line: the empty body.
                     statements->strings.TakeAllFrom(body->strings);
                     DeleteFirstLine(statements->strings);
-                    Analyse(*statements);
+                    Analyse(*statements, editing);
                 }
             } else {
-                Analyse(*body);
+                Analyse(*body, editing);
             }
             n->SetState(StateExpanded);
             view.curNode = n->firstSub;

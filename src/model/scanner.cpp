@@ -7,10 +7,6 @@
 
 namespace quillet {
 
-bool loadingMode = false;
-int inertOpenBrace = -1;
-int inertCloseBrace = -1;
-
 namespace {
 
 bool IsLast(const StringOfNode* line)
@@ -110,7 +106,7 @@ int SkipLiteral(ScanResult& scan, char quote)
 // FindFrom("*/") for a block comment. While a file is loaded the comment's further lines are
 // normalised like the statement's other lines: the writer indents every line of a block from
 // the tree, so a comment line that kept its indentation would grow by it with every save.
-bool FindCommentEnd(ScanResult& scan, int indent)
+bool FindCommentEnd(ScanResult& scan, bool loadingMode, int indent)
 {
     if (!loadingMode)
         return FindFrom(scan, "*/");
@@ -176,7 +172,8 @@ void BlankBracesInLead(ScanResult& scan, LineText& text)
 
 // BlankBracesInLead for a scan whose closing braces are stray, but while editing not where
 // conditional compilation keeps them as text.
-void BlankStrayBracesInLead(ScanResult& scan, const StringsOfNode& lines, StringOfNode& line)
+void BlankStrayBracesInLead(ScanResult& scan, bool loadingMode, const StringsOfNode& lines,
+                            StringOfNode& line)
 {
     if (!loadingMode && line.text.find('}') != Text::npos && BraceStaysText(lines, &line, '}'))
         return;
@@ -203,7 +200,7 @@ bool FindFrom(ScanResult& scan, const Text& pattern)
     return false;
 }
 
-ScanResult ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
+ScanResult ScanStatement(StringsOfNode& lines, const ScanContext& context, bool strayCloseBraces)
 {
     ScanResult scan;
     scan.scanLine = lines.first;
@@ -214,11 +211,11 @@ ScanResult ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
     int indent = 0;
     if (strayCloseBraces && scan.scanLine->text.find('}') != LineText::npos) {
         ExpandTabs(*scan.scanLine);
-        BlankStrayBracesInLead(scan, lines, *scan.scanLine);
-        indent = loadingMode ? LeadingSpaces(*scan.scanLine) : 0;
+        BlankStrayBracesInLead(scan, context.loadingMode, lines, *scan.scanLine);
+        indent = context.loadingMode ? LeadingSpaces(*scan.scanLine) : 0;
         RemoveLeadingSpaces(*scan.scanLine, indent);
     } else {
-        indent = ExpandTabsAndRemove(*scan.scanLine, loadingMode ? -1 : 0);
+        indent = ExpandTabsAndRemove(*scan.scanLine, context.loadingMode ? -1 : 0);
     }
     scan.scanCol = 0;
     int lineClass = ClassifyLine(*scan.scanLine);
@@ -247,12 +244,13 @@ ScanResult ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
     }
     case LineClass::BlockComment:
         FindFrom(scan, "/*");
-        return stopAt(FindCommentEnd(scan, indent) ? ScanComment : ScanOpenComment);
+        return stopAt(FindCommentEnd(scan, context.loadingMode, indent) ? ScanComment
+                                                                        : ScanOpenComment);
     default:
         break;
     }
 
-    StatementReading reading(lineClass);
+    StatementReading reading(lineClass, context);
     for (;;) {
         const LineText& text = scan.scanLine->text;
         if (scan.scanCol >= Length(scan.scanLine)) {
@@ -263,7 +261,7 @@ ScanResult ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
             // Stray braces that lead the line would leave the line as a directive, a label or
             // a "for" once blanked out; the other ones can be blanked out where they are met.
             if (strayCloseBraces && !reading.InBraces())
-                BlankStrayBracesInLead(scan, lines, *scan.scanLine);
+                BlankStrayBracesInLead(scan, context.loadingMode, lines, *scan.scanLine);
             if (IsDirectiveLine(*scan.scanLine)) {
                 // A directive inside a statement is not code: pass over it and its
                 // continuation lines, so that its braces and semicolons do not count.
@@ -308,7 +306,7 @@ ScanResult ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
                 scan.scanCol = Length(scan.scanLine);
             } else if (text[static_cast<size_t>(scan.scanCol)] == '*') {
                 ++scan.scanCol;
-                if (!FindCommentEnd(scan, indent))
+                if (!FindCommentEnd(scan, context.loadingMode, indent))
                     return stopAt(ScanOpenComment);
             } else {
                 reading.Significant('/');
@@ -321,11 +319,11 @@ ScanResult ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
         case StatementReading::Step::Ends:
             return stopAt(ScanSemicolon);
         case StatementReading::Step::OpensBody:
-            return stopAt(!loadingMode && BraceStaysText(lines, scan.scanLine, '{')
+            return stopAt(!context.loadingMode && BraceStaysText(lines, scan.scanLine, '{')
                               ? ScanInertBrace
                               : ScanOpenBrace);
         case StatementReading::Step::ClosesBody:
-            if (!loadingMode && BraceStaysText(lines, scan.scanLine, '}'))
+            if (!context.loadingMode && BraceStaysText(lines, scan.scanLine, '}'))
                 return stopAt(ScanInertBrace);
             if (!strayCloseBraces)
                 return stopAt(ScanCloseBrace);

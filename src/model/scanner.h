@@ -22,14 +22,17 @@ constexpr int ScanLiteralRunsOut = 22;
 // statement as a block's brace would, and opens or closes nothing.
 constexpr int ScanInertBrace = 23;
 
-// True only while a file is read and analysed; then the scanner removes each statement's
-// indentation.
-extern bool loadingMode;
-
-// While a file is loaded, the bytes that stand in its lines for the braces that stay text
-// (unsigned values); -1 when there are none. The loader sets them around the analysis.
-extern int inertOpenBrace;
-extern int inertCloseBrace;
+// What a scan is told by the reading it serves.
+struct ScanContext {
+    // True only while a file is read and analysed: then the scanner removes each statement's
+    // indentation, and the braces that stay text are marked in the lines (below) rather than
+    // looked for in the conditionals around them (BraceStaysText). False while editing.
+    bool loadingMode = false;
+    // While a file is loaded, the bytes that stand in its lines for the braces that stay text
+    // (unsigned values); -1 when there are none.
+    int inertOpenBrace = -1;
+    int inertCloseBrace = -1;
+};
 
 // Where a scan stopped, and what it found on its way.
 struct ScanResult {
@@ -53,7 +56,8 @@ struct ScanResult {
 // time with the square of their number). While no file is loaded, a block's brace in a
 // branch of conditional compilation that may stay text (BraceStaysText) ends the statement as
 // ScanInertBrace.
-ScanResult ScanStatement(StringsOfNode& lines, bool strayCloseBraces = false);
+ScanResult ScanStatement(StringsOfNode& lines, const ScanContext& context,
+                         bool strayCloseBraces = false);
 
 // Searches `pattern` after the position `at`, then in the following lines; on success `at` is
 // the pattern's last character.

@@ -20,7 +20,13 @@ public:
         InertBrace,  // a brace kept as text, where a block's brace would open or close a body
     };
 
-    explicit StatementReading(int lineClass) : lineClass(lineClass) {}
+    // `context` tells the bytes that stand for braces kept as text.
+    StatementReading(int lineClass, const ScanContext& context)
+        : lineClass(lineClass),
+          inertOpenBrace(context.inertOpenBrace),
+          inertCloseBrace(context.inertCloseBrace)
+    {
+    }
 
     // The class of the statement's line; a continuation line may change it (NextLine).
     int lineClass;
@@ -49,6 +55,8 @@ public:
     int OpenBraces() const { return initializerDepth + enumDepth; }
 
 private:
+    int inertOpenBrace;
+    int inertCloseBrace;
     char lastSignificant = ';';
     // Depth of the braces of an initializer that began at "= {"; 0 outside one.
     int initializerDepth = 0;

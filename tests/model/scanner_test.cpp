@@ -15,24 +15,12 @@ using testing::LinesOf;
 using testing::SetLines;
 using testing::TextsOf;
 
-// Sets loadingMode for one test and puts it back.
-class LoadingModeScope {
-public:
-    explicit LoadingModeScope(bool value) : saved(loadingMode) { loadingMode = value; }
-    ~LoadingModeScope() { loadingMode = saved; }
-    LoadingModeScope(const LoadingModeScope&) = delete;
-    LoadingModeScope& operator=(const LoadingModeScope&) = delete;
-
-private:
-    bool saved;
-};
-
 constexpr int AnyColumn = -1;
 
 struct ScanCase {
     const char* name;
     std::vector<std::string> lines;
-    bool loading;
+    bool loading;  // the context's loadingMode
     int code;
     int line;    // 1-based position of scanLine
     int column;  // scanCol, or AnyColumn
@@ -183,13 +171,14 @@ class ScanStatementCase : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(ScanStatementCase, StopsWhereTheStatementEnds)
 {
     const ScanCase& c = GetParam();
-    LoadingModeScope mode(c.loading);
     StringsOfNode lines;
     SetLines(lines, c.lines, static_cast<int>(c.lines.size()));
     StringOfNode* current = lines.current;
     const std::vector<StringOfNode*> objects = LinesOf(lines);
 
-    const ScanResult scan = ScanStatement(lines);
+    ScanContext context;
+    context.loadingMode = c.loading;
+    const ScanResult scan = ScanStatement(lines, context);
     EXPECT_EQ(scan.code, c.code);
     EXPECT_EQ(scan.scanLineIndex, c.line);
     EXPECT_EQ(scan.scanLine, lines.LineAt(c.line));
@@ -212,12 +201,12 @@ TEST(ScanStatement, StartsEachScanAtTheFirstLine)
 {
     StringsOfNode lines;
     SetLines(lines, {"a = 1", "b;", "c;"});
-    EXPECT_EQ(ScanStatement(lines).scanLineIndex, 2);
+    EXPECT_EQ(ScanStatement(lines, ScanContext{}).scanLineIndex, 2);
     lines.current = lines.first;
     lines.DeleteString();
     lines.current = lines.first;
     lines.DeleteString();
-    const ScanResult scan = ScanStatement(lines);
+    const ScanResult scan = ScanStatement(lines, ScanContext{});
     EXPECT_EQ(scan.code, ScanSemicolon);
     EXPECT_EQ(scan.scanLine, lines.first);
     EXPECT_EQ(scan.scanLineIndex, 1);
