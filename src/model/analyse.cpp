@@ -156,13 +156,10 @@ struct RestPlace {
 enum class Cut { Statement, Open, Close };
 
 // Whether the analysis cuts a line before `text` from `at` on, when that is the rest of
-// the block's last line: not before nothing, labels or a line comment, which stay with the
-// statement.
+// the block's last line: not before what stays with the statement.
 bool IsCutRest(std::string_view text, size_t at)
 {
-    const int restClass = ClassifyText(text.substr(at, std::min<size_t>(text.size() - at, 256)));
-    return restClass != LineClass::Blank && restClass != LineClass::LabelOnly &&
-           restClass != LineClass::LineComment;
+    return !StaysWithStatement(text.substr(at, std::min<size_t>(text.size() - at, 256)));
 }
 
 bool BraceCloses(const RestPlace& place, int levelFloor)
@@ -170,11 +167,29 @@ bool BraceCloses(const RestPlace& place, int levelFloor)
     return !place.hasSubNodes && place.level > levelFloor && place.level > 1;
 }
 
-// Walks `text` as ScanStatement and Analyse would go through it, from the cut of kind `cut`
-// after `end` in a node at `place`, and records that cut and every later one. It stops where
-// a walk of one line cannot know what they would do (a directive, a literal or a comment
-// that goes on, a brace that is blanked out inside a statement); the analysis then goes on
-// from there by itself.
+// The rest of a long line as ReadStatement reads it (see there), as the last line of its
+// block: the analysis reads it so once its later cuts are made.
+struct LongLineRest {
+    size_t at;
+    std::string_view text;
+    bool stray;  // a closing brace closes nothing here
+
+    std::string_view Text() const { return text; }
+    bool IsLast() const { return true; }
+    void Next(Further) {}
+    size_t Begin() const { return stray ? at + LeadWithBracesEnd(text.substr(at)) : at; }
+    size_t StrayLead() const { return 0; }
+    void DirectiveBegins(size_t) {}
+    void DirectiveEnds() {}
+    int OpensBody() const { return ScanOpenBrace; }
+    int ClosesBody() const { return ScanCloseBrace; }
+};
+
+// Walks `text` as Analyse would go through it, from the cut of kind `cut` after `end` in a
+// node at `place`, and records that cut and every later one. It stops where a walk of one
+// line cannot know what they would do (a directive, a literal or a comment that goes on, a
+// brace that is blanked out inside a statement); the analysis then goes on from there by
+// itself.
 void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
                    const AnalysisContext& context, std::vector<Break>& breaks)
 {
@@ -220,91 +235,30 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
         i = skipBlanks(i);
         if (i >= length)
             return;
-        const int lineClass = ClassifyText(text.substr(i, std::min<size_t>(length - i, 256)));
-        if (lineClass == LineClass::Preprocessor || lineClass == LineClass::LineComment ||
-            lineClass == LineClass::LabelOnly || lineClass == LineClass::Blank)
+        const bool closes = BraceCloses(place, context.levelFloor);
+        LongLineRest rest{i, text, !closes};
+        const int code = ReadStatement(rest, context).code;
+        switch (code) {
+        case ScanSemicolon:
+        case ScanComment:
+        case ScanInertBrace:
+            if (!cutAfter(rest.at, Cut::Statement))
+                return;
+            break;
+        case ScanOpenBrace:
+            if (!cutAfter(rest.at, Cut::Open))
+                return;
+            place = {place.level + 1, false};
+            break;
+        case ScanCloseBrace:
+            if (!closes || !cutAfter(rest.at, Cut::Close))
+                return;
+            place = {place.level - 1, false};
+            break;
+        default:
+            // A line of its own (nothing, labels, a directive, a line comment) or the end of
+            // the line before the statement's.
             return;
-        if (lineClass == LineClass::BlockComment) {
-            const size_t close = text.find("*/", text.find("/*", i) + 2);
-            if (close == Text::npos || !cutAfter(close + 2, Cut::Statement))
-                return;
-            continue;
-        }
-
-        const size_t statementStart = i;
-        StatementReading reading(lineClass, context);
-        bool statementEnded = false;
-        while (!statementEnded) {
-            if (i >= length)
-                return;
-            const char x = text[i++];
-            if (IsBlank(x))
-                continue;
-            if (x == '"' || x == '\'') {
-                for (;;) {
-                    const size_t quote = text.find(x, i);
-                    if (quote == Text::npos)
-                        return;
-                    size_t backslashes = 0;
-                    while (quote - backslashes > i && text[quote - backslashes - 1] == '\\')
-                        ++backslashes;
-                    i = quote + 1;
-                    if (backslashes % 2 == 0)
-                        break;
-                }
-                reading.Significant(x);
-                continue;
-            }
-            if (x == '/') {
-                if (i >= length) {
-                    reading.Significant('/');
-                } else if (text[i] == '/') {
-                    return;
-                } else if (text[i] == '*') {
-                    const size_t close = text.find("*/", i + 1);
-                    if (close == Text::npos)
-                        return;
-                    i = close + 2;
-                } else {
-                    reading.Significant('/');
-                }
-                continue;
-            }
-            switch (reading.Read(x)) {
-            case StatementReading::Step::On:
-                break;
-            case StatementReading::Step::Ends:
-                if (!cutAfter(i, Cut::Statement))
-                    return;
-                statementEnded = true;
-                break;
-            case StatementReading::Step::OpensBody:
-                if (!cutAfter(i, Cut::Open))
-                    return;
-                place = {place.level + 1, false};
-                statementEnded = true;
-                break;
-            case StatementReading::Step::ClosesBody:
-                if (BraceCloses(place, context.levelFloor)) {
-                    if (!cutAfter(i, Cut::Close))
-                        return;
-                    place = {place.level - 1, false};
-                    statementEnded = true;
-                } else if (statementStart + 1 == i) {
-                    // Blanked out where a statement starts: it starts after the brace, in
-                    // the same piece.
-                    statementEnded = true;
-                } else {
-                    return;
-                }
-                break;
-            case StatementReading::Step::InertBrace:
-                // A brace kept as text ends the statement where a block's brace would.
-                if (!cutAfter(i, Cut::Statement))
-                    return;
-                statementEnded = true;
-                break;
-            }
         }
     }
 }
@@ -491,22 +445,17 @@ long Analyse(Node& start, const AnalysisContext& context)
                 BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Statement,
                               {n->level, n->count > 0}, context);
             const int length = static_cast<int>(line->text.size());
-            if (IsLastLine(line)) {
-                int restClass = ClassifyText(After(line->text, column));
-                if (restClass == LineClass::Blank || restClass == LineClass::LabelOnly ||
-                    restClass == LineClass::LineComment) {
-                    if (n->count == 0) {
-                        if (!IsCleanLeaf(*n))
-                            Fatal("Fatal error \u21161 function Analyse");
-                        return blankedCloseBraces;
-                    }
-                    n->RefreshFirstLine();
-                    if (result == ScanBlank || result == ScanLabel ||
-                        result == ScanLineComment)
-                        return blankedCloseBraces;
-                    DetachBody(*n);
+            if (IsLastLine(line) && StaysWithStatement(After(line->text, column))) {
+                if (n->count == 0) {
+                    if (!IsCleanLeaf(*n))
+                        Fatal("Fatal error \u21161 function Analyse");
                     return blankedCloseBraces;
                 }
+                n->RefreshFirstLine();
+                if (result == ScanBlank || result == ScanLabel || result == ScanLineComment)
+                    return blankedCloseBraces;
+                DetachBody(*n);
+                return blankedCloseBraces;
             }
 
             parent->curSub = n;

@@ -3,6 +3,7 @@
 #include "model/analyse.h"
 #include "model/encoding.h"
 #include "model/scanner.h"
+#include "model/statement_reading.h"
 #include "model/tree_journal.h"
 
 #include <string>
@@ -151,15 +152,11 @@ void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
 
         switch (GroupOfScan(result)) {
         case ScanGroup::Complete: {
-            if (IsLastLine(line)) {
-                int restClass = ClassifyText(After(line->text, column));
-                if (restClass == LineClass::Blank || restClass == LineClass::LabelOnly ||
-                    restClass == LineClass::LineComment) {
-                    if (n->count > 0 && result != ScanBlank && result != ScanLabel &&
-                        result != ScanLineComment)
-                        DetachBody(*n);
-                    break;
-                }
+            if (IsLastLine(line) && StaysWithStatement(After(line->text, column))) {
+                if (n->count > 0 && result != ScanBlank && result != ScanLabel &&
+                    result != ScanLineComment)
+                    DetachBody(*n);
+                break;
             }
             // The rest goes into a new block right after n, which also takes n's body and
             // the end of n's last line.

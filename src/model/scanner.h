@@ -48,19 +48,13 @@ struct ScanResult {
     long blankedCloseBraces = 0;
 };
 
-// Finds where the first statement of `lines` ends, normalising the lines it reads (tabs
-// expanded, trailing blanks removed, and while loading the statement's indentation). Does
-// not use or change `lines.current`. With `strayCloseBraces` a closing brace outside an
-// initializer or enumeration closes nothing: it is blanked out and the scan goes on as if it
-// had been a blank from the start (scanning again from the start after each one would take
-// time with the square of their number). While no file is loaded, a block's brace in a
-// branch of conditional compilation that may stay text (BraceStaysText) ends the statement as
-// ScanInertBrace.
+// Finds where the first statement of `lines` ends (ReadStatement), normalising the lines it
+// reads: tabs expanded, trailing blanks removed, and while loading the statement's
+// indentation. Does not use or change `lines.current`. With `strayCloseBraces` a closing brace
+// outside an initializer or enumeration closes nothing: it is blanked out and counted. While
+// no file is loaded, a block's brace in a branch of conditional compilation that may stay
+// text (BraceStaysText) ends the statement as ScanInertBrace.
 ScanResult ScanStatement(StringsOfNode& lines, const ScanContext& context,
                          bool strayCloseBraces = false);
-
-// Searches `pattern` after the position `at`, then in the following lines; on success `at` is
-// the pattern's last character.
-bool FindFrom(ScanResult& at, const Text& pattern);
 
 }  // namespace quillet

@@ -56,6 +56,7 @@ const ScanCase scanCases[] = {
     {"BlockCommentOverLines", {"/* a", "b */ x;"}, false, ScanComment, 2, 4, {}},
     {"BlockCommentEmpty", {"/**/", "x;"}, false, ScanComment, 1, 4, {}},
     {"BlockCommentSlashAfterOpening", {"/*/", "*/"}, false, ScanComment, 2, 2, {}},
+    {"BlockCommentOverAnEmptyLine", {"/* a", "", "  x */ y;"}, false, ScanComment, 3, 6, {}},
     {"BlockCommentNeverClosed", {"/* a", "b"}, false, ScanOpenComment, 2, AnyColumn, {}},
     // While loading, a comment's lines lose the indentation like the other lines of a block;
     // otherwise they would keep it and gain the block's on every save.
@@ -211,46 +212,6 @@ TEST(ScanStatement, StartsEachScanAtTheFirstLine)
     EXPECT_EQ(scan.scanLine, lines.first);
     EXPECT_EQ(scan.scanLineIndex, 1);
     EXPECT_EQ(scan.scanCol, 2);
-}
-
-struct FindCase {
-    std::vector<std::string> lines;
-    int startColumn;
-    std::string pattern;
-    bool found;
-    int line;
-    int column;
-};
-
-TEST(FindFrom, FindsThePatternAfterTheScanPosition)
-{
-    const FindCase cases[] = {
-        {{"a */ b"}, 0, "*/", true, 1, 4},
-        {{"*/ a */"}, 1, "*/", true, 1, 7},
-        {{"*/ a */"}, 2, "*/", true, 1, 7},
-        {{"*/"}, 0, "*/", true, 1, 2},
-        {{"/*/"}, 2, "*/", false, 1, 2},
-        // On later lines the whole text is searched.
-        {{"a", "*/ b"}, 0, "*/", true, 2, 2},
-        {{"a */", "*/ b"}, 4, "*/", true, 2, 2},
-        {{"a", "", "  x */"}, 1, "*/", true, 3, 6},
-        // Not found: the last line, the column unchanged.
-        {{"a", "b", "c"}, 1, "*/", false, 3, 1},
-        {{"x"}, 0, "/*", false, 1, 0},
-    };
-    for (const FindCase& c : cases) {
-        StringsOfNode lines;
-        SetLines(lines, c.lines);
-        const std::vector<std::string> texts = TextsOf(lines);
-        ScanResult at;
-        at.scanLine = lines.first;
-        at.scanCol = c.startColumn;
-        EXPECT_EQ(FindFrom(at, c.pattern), c.found) << c.lines[0] << " from " << c.startColumn;
-        EXPECT_EQ(at.scanLine, lines.LineAt(c.line)) << c.lines[0];
-        EXPECT_EQ(at.scanLineIndex, c.line) << c.lines[0];
-        EXPECT_EQ(at.scanCol, c.column) << c.lines[0];
-        EXPECT_EQ(TextsOf(lines), texts) << "the lines passed over are not normalised";
-    }
 }
 
 }  // namespace
