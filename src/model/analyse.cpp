@@ -313,7 +313,53 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
     lines.current = savedCurrent;
 }
 
+// What follows the brace at the 1-based `column` of `line`, the `lineIndex`th of n's lines,
+// goes to `to`, whose one line is empty: the rest of the line and the lines after it. The
+// brace goes; what stands before it stays as it is.
+void MoveAfterBrace(Node& n, StringOfNode* line, int column, int lineIndex, Node& to)
+{
+    to.strings.first->text = line->text.Slice(static_cast<size_t>(column));
+    line->text.resize(static_cast<size_t>(column - 1));
+    if (!IsLastLine(line))
+        n.strings.MoveTailTo(line->next, n.strings.count - lineIndex, to.strings);
+}
+
+// The first line of `lines`, which began right after a brace, as a statement's first line
+// begins: tabs expanded, blanks trimmed. It becomes the current line.
+StringOfNode& TrimAfterBrace(StringsOfNode& lines)
+{
+    StringOfNode& first = *lines.first;
+    ExpandTabs(first);
+    Trim(first.text);
+    lines.current = &first;
+    return first;
+}
+
 }  // namespace
+
+void HandOverEnd(Node& from, Node& to)
+{
+    to.added = from.added;
+    from.added = 0;
+    to.keptBraces = from.keptBraces;
+}
+
+Node& OpenBody(Node& n, StringOfNode* line, int column, int lineIndex)
+{
+    if (n.count > 0)
+        DetachBody(n);
+    // A new body closes as its kind says.
+    n.closer = CloseByKind;
+    n.AddAfterSubNode();
+    Node& body = *n.curSub;
+    HandOverEnd(n, body);
+    MoveAfterBrace(n, line, column, lineIndex, body);
+    TrimRight(line->text);
+    n.RefreshFirstLine();
+    if (TrimAfterBrace(body.strings).text.empty() && body.strings.count > 1)
+        body.strings.DeleteString();
+    return body;
+}
 
 void JoinFollowing(Node& n)
 {
@@ -509,31 +555,12 @@ long Analyse(Node& start, const AnalysisContext& context)
         case ScanGroup::OpenBrace: {
             BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Open,
                           {n->level + 1, false}, context);
-            if (n->count > 0)
-                DetachBody(*n);
-            n->closer = CloseByKind;
-            n->AddAfterSubNode();
-            Node* body = n->curSub;
-            // What followed the brace, the end of the last line included, is the body's now.
-            body->added = n->added;
-            n->added = 0;
-            body->keptBraces = n->keptBraces;
-            body->strings.first->text = line->text.Slice(static_cast<size_t>(column));
-            line->text.resize(static_cast<size_t>(column - 1));
-            if (!IsLastLine(line))
-                n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, body->strings);
-            TrimRight(line->text);
+            Node& body = OpenBody(*n, line, column, lineIndex);
+            // A line that held only the brace goes, but for the header's first: empty, that
+            // one says that nothing stands before the brace.
             if (line->text.empty() && line != n->strings.first)
                 DeleteLine(n->strings, line);
-            n->RefreshFirstLine();
-
-            StringOfNode* first = body->strings.first;
-            ExpandTabs(*first);
-            Trim(first->text);
-            body->strings.current = first;
-            if (first->text.empty() && body->strings.count > 1)
-                body->strings.DeleteString();
-            n = body;
+            n = &body;
             break;
         }
 
@@ -549,15 +576,9 @@ long Analyse(Node& start, const AnalysisContext& context)
             grandparent->curSub = parent;
             grandparent->AddAfterSubNode();
             Node* rest = grandparent->curSub;
-            rest->added = n->added;
-            n->added = 0;
-            rest->keptBraces = n->keptBraces;
-
-            // The brace goes; what is left before it is trimmed below.
-            rest->strings.first->text = line->text.Slice(static_cast<size_t>(column));
-            line->text.resize(static_cast<size_t>(column - 1));
-            if (!IsLastLine(line))
-                n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
+            HandOverEnd(*n, *rest);
+            // What is left before the brace is trimmed below.
+            MoveAfterBrace(*n, line, column, lineIndex, *rest);
             NoteFields(*parent);
             parent->closer = TakeCloser(rest->strings, context.loadingMode);
 
@@ -569,11 +590,7 @@ long Analyse(Node& start, const AnalysisContext& context)
                     DeleteSubNode(*parent, n);
             }
 
-            StringOfNode* first = rest->strings.first;
-            ExpandTabs(*first);
-            Trim(first->text);
-            rest->strings.current = first;
-            if (first->text.empty()) {
+            if (TrimAfterBrace(rest->strings).text.empty()) {
                 if (rest->strings.count > 1) {
                     rest->strings.DeleteString();
                 } else {

@@ -54,4 +54,15 @@ void RepairRunOut(Node& n, int result);
 // that has one empty line. `n` keeps its lines and becomes a leaf.
 void DetachBody(Node& n);
 
+// `to` takes over the end of `from`'s text: the text that the analysis added there
+// (Node::added) and the mark of braces kept as text.
+void HandOverEnd(Node& from, Node& to);
+
+// Splits `n` at the "{" right before the 1-based `column` of `line`, the `lineIndex`th of its
+// lines, and returns the new body: its one block holds what followed the brace (the rest of
+// the line, its blanks and tabs taken as a statement's first line's, and the lines after it).
+// A body that `n` had moves on into a block of its own (DetachBody). The lines before the
+// brace stay n's, trimmed on the right; a line left empty stays too.
+Node& OpenBody(Node& n, StringOfNode* line, int column, int lineIndex);
+
 }  // namespace quillet

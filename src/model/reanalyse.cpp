@@ -162,9 +162,7 @@ void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
             // the end of n's last line.
             DetachBody(*n);
             Node* rest = n->next;
-            rest->added = n->added;
-            n->added = 0;
-            rest->keptBraces = n->keptBraces;
+            HandOverEnd(*n, *rest);
             if (!IsLastLine(line)) {
                 const bool cursorMoves = view.curNode == n && ComesAfter(view.curLine, line);
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
@@ -202,46 +200,23 @@ void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
             break;
 
         case ScanGroup::OpenBrace: {
-            if (n->count > 0)
-                DetachBody(*n);
-            // A body made by editing closes as its kind says.
-            n->closer = CloseByKind;
-            n->AddAfterSubNode();
-            Node* body = n->curSub;
-            body->added = n->added;
-            n->added = 0;
-            body->keptBraces = n->keptBraces;
-            body->strings.first->text = line->text.Slice(static_cast<size_t>(column));
-            line->text.resize(static_cast<size_t>(column - 1));
-            TrimRight(line->text);
-            if (!IsLastLine(line))
-                n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, body->strings);
-            n->RefreshFirstLine();
-            StringOfNode* first = body->strings.first;
-            ExpandTabs(*first);
-            Trim(first->text);
-            body->strings.current = first;
-            if (first->text.empty() && body->strings.count > 1)
-                body->strings.DeleteString();
-
+            Node& body = OpenBody(*n, line, column, lineIndex);
             if (column == length) {
                 // A brace that ends its line opens an empty body; what followed it in the
                 // block stays after the block.
                 parent->curSub = n;
-                if (!body->strings.first->text.empty() || body->strings.count > 1) {
+                if (!body.strings.first->text.empty() || body.strings.count > 1) {
                     parent->AddAfterSubNode();
                     parent->curSub = n;
                     Node* statements = n->next;
-                    statements->added = body->added;
-                    body->added = 0;
-                    statements->keptBraces = body->keptBraces;
+                    HandOverEnd(body, *statements);
                     // The body keeps one new empty line: the empty body.
-                    statements->strings.TakeAllFrom(body->strings);
+                    statements->strings.TakeAllFrom(body.strings);
                     DeleteFirstLine(statements->strings);
                     Analyse(*statements, editing);
                 }
             } else {
-                Analyse(*body, editing);
+                Analyse(body, editing);
             }
             n->SetState(StateExpanded);
             view.curNode = n->firstSub;
