@@ -37,10 +37,7 @@ const std::string& FileName()
 
 bool Load(quillet::Quillet& document)
 {
-    quillet::loadingMode = true;
-    const bool failed = document.LoadFromFile(FileName());
-    quillet::loadingMode = false;
-    return failed;
+    return document.LoadFromFile(FileName());
 }
 
 void SetBytes(benchmark::State& state, const quillet::Quillet& document)
@@ -111,9 +108,7 @@ void CompareLongLine(benchmark::State& state)
         text += "x = 1;  ";
     text += "\n}\n";
     quillet::Quillet document;
-    quillet::loadingMode = true;
     document.LoadFromBytes(text);
-    quillet::loadingMode = false;
     const std::string saved = document.SourceText();
     bool same = true;
     for (auto _ : state) {

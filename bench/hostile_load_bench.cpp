@@ -50,9 +50,7 @@ void LoadAndSave(benchmark::State& state, const std::string& text)
 {
     for (auto _ : state) {
         quillet::Quillet document;
-        quillet::loadingMode = true;
         document.LoadFromBytes(text);
-        quillet::loadingMode = false;
         benchmark::DoNotOptimize(document.SourceText());
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

@@ -17,10 +17,7 @@ using quillet::bench::SourceFile;
 
 bool Load(quillet::Quillet& document, const std::string& fileName)
 {
-    quillet::loadingMode = true;
-    bool failed = document.LoadFromFile(fileName);
-    quillet::loadingMode = false;
-    return failed;
+    return document.LoadFromFile(fileName);
 }
 
 void Load(benchmark::State& state)

@@ -14,12 +14,10 @@ namespace quillet::fuzz {
 
 namespace {
 
-// Loads as the Open command does: indentation is taken out only while loading.
+// Loads as the Open command does.
 std::string Load(Quillet& document, const std::string& bytes)
 {
-    loadingMode = true;
     document.LoadFromBytes(bytes);
-    loadingMode = false;
     const std::string problem = CheckTree(document.root);
     return problem.empty() ? problem : "broken tree: " + problem;
 }

@@ -54,10 +54,7 @@ Outcome CompareWithLoaded(Quillet& document)
 // Loads the file as the Open command does. True when it could not be read.
 bool Load(Quillet& document, const std::string& fileName)
 {
-    loadingMode = true;
-    bool failed = document.LoadFromFile(fileName);
-    loadingMode = false;
-    return failed;
+    return document.LoadFromFile(fileName);
 }
 
 int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream& errors)

@@ -204,12 +204,10 @@ bool TForm1::OpenFile(const std::string& path)
         else
             RemoveRecoveryCopy(copyPath);
     }
-    loadingMode = true;
     // The copy holds the file's text with the changes, or all that is left of a file gone.
     if (recovering)
         document.LoadFromBytes(copy.text);
     if (!recovering && document.LoadFromFile(fileName)) {
-        loadingMode = false;
         if (NewDocument()) {
             // The prompt of that New was cancelled: the old document stays, so it keeps its
             // name (a later Save must not write it over the file that could not be read),
@@ -222,7 +220,6 @@ bool TForm1::OpenFile(const std::string& path)
         return true;
     }
     document.root.strings.first->text = name;
-    loadingMode = false;
     modified = 0;
     selectionAnchor = nullptr;
     history.Clear();

@@ -170,9 +170,7 @@ bool TForm1::OfferLeftCopies()
             fileName = copy.filePath;
             SetCaption(DisplayName(fileName));
         }
-        loadingMode = true;
         document.LoadFromBytes(copy.text);
-        loadingMode = false;
         document.root.strings.first->text = Caption();
         history.Clear();
         modified = 1;
@@ -250,9 +248,7 @@ void TForm1::ReloadDocument()
 
     DropFoundMatch();
     viewReady = 0;
-    loadingMode = true;
     const bool failed = document.LoadFromFile(fileName);
-    loadingMode = false;
     if (failed) {
         viewReady = 1;
         DrawView();

@@ -321,7 +321,6 @@ void TForm1::FormCreate()
     BorderWidth = 0;
     mouseHeld = 0;
     viewReady = 1;
-    loadingMode = false;
     showSeparators = 1;
     insertMode = 1;
     modified = 0;

@@ -163,19 +163,6 @@ private:
     TreeObserver* paused;
 };
 
-// Tells the scanner the marks that stand for the braces kept as text, for one scope.
-class MarksInUse {
-public:
-    explicit MarksInUse(int open, int close)
-    {
-        inertOpenBrace = open;
-        inertCloseBrace = close;
-    }
-    ~MarksInUse() { inertOpenBrace = inertCloseBrace = -1; }
-    MarksInUse(const MarksInUse&) = delete;
-    MarksInUse& operator=(const MarksInUse&) = delete;
-};
-
 // Characters that the analysis makes anew come from the document's storage, in large blocks.
 class ArenaScope {
 public:
@@ -190,16 +177,20 @@ private:
 
 // Replaces the sub-nodes of `top` with the analysed lines of `bytes`, in which the bytes
 // `openMark` and `closeMark` (-1: none) stand for braces that stay text. Returns whether the
-// first line end was CR LF.
-bool AnalyseLines(Node& top, std::string_view bytes, int openMark, int closeMark)
+// first line end was CR LF; `blankedCloseBraces` counts the closing braces that closed nothing.
+bool AnalyseLines(Node& top, std::string_view bytes, int openMark, int closeMark,
+                  long& blankedCloseBraces)
 {
     top.ClearSubNodes();
     top.AddAfterSubNode();
     top.SetState(StateExpanded);
     const bool crLf = SplitLines(bytes, top.firstSub->strings);
-    MarksInUse inUse(openMark, closeMark);
-    levelFloor = 1;
-    Analyse(*top.firstSub);
+    AnalysisContext loading;
+    loading.loadingMode = true;
+    loading.inertOpenBrace = openMark;
+    loading.inertCloseBrace = closeMark;
+    loading.levelFloor = 1;
+    blankedCloseBraces = Analyse(*top.firstSub, loading);
     return crLf;
 }
 
@@ -210,8 +201,8 @@ bool AnalyseLines(Node& top, std::string_view bytes, int openMark, int closeMark
 bool AnalyseFile(Node& top, char* bytes, size_t size)
 {
     const std::string_view text(bytes, size);
-    blankedCloseBraces = 0;
-    const bool crLf = AnalyseLines(top, text, -1, -1);
+    long blankedCloseBraces = 0;
+    const bool crLf = AnalyseLines(top, text, -1, -1, blankedCloseBraces);
     // Saving writes a closing brace for a body still open at the end.
     const bool repaired = blankedCloseBraces > 0 || top.lastSub->count > 0;
     if (!repaired)
@@ -223,7 +214,7 @@ bool AnalyseFile(Node& top, char* bytes, size_t size)
         return crLf;
     for (size_t offset : inert)
         bytes[offset] = static_cast<char>(bytes[offset] == '{' ? openMark : closeMark);
-    AnalyseLines(top, text, openMark, closeMark);
+    AnalyseLines(top, text, openMark, closeMark, blankedCloseBraces);
     // The lines with such braces take characters of their own; the text is as read again.
     RestoreInertBraces(top, openMark, closeMark);
     for (size_t offset : inert)
@@ -466,12 +457,9 @@ std::unique_ptr<Node> Quillet::AnalyseText(std::string_view bytes)
     auto top = std::make_unique<Node>();
     {
         ArenaScope arena(store.get());
-        const bool wasLoading = loadingMode;
-        loadingMode = true;
         // The text is in the document's encoding, whose cells the tab stops count.
         textEncoding = encoding;
         AnalyseFile(*top, kept, bytes.size());
-        loadingMode = wasLoading;
     }
     SetTextWatcher(watcher);
     SetTreeJournal(journal);

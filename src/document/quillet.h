@@ -49,10 +49,10 @@ public:
     Quillet& operator=(const Quillet&) = delete;
 
     // Replaces the tree with the analysed lines of the file. True when the file cannot be
-    // read; then the document is as it was. Indentation is taken out of the lines only while
-    // `loadingMode` is on, which the caller sets. The bytes decide the encoding: valid UTF-8
-    // (after a byte-order mark, which is kept aside) makes a UTF-8 document, anything else a
-    // Windows-1251 one. textEncoding follows.
+    // read; then the document is as it was. The analysis takes each statement's indentation
+    // out of its lines, as the writer indents from the tree. The bytes decide the encoding:
+    // valid UTF-8 (after a byte-order mark, which is kept aside) makes a UTF-8 document,
+    // anything else a Windows-1251 one. textEncoding follows.
     bool LoadFromFile(const std::string& fileName);
 
     // Replaces the tree with the analysed lines of `bytes`, the whole content of a file.

@@ -74,9 +74,8 @@ CursorPlace TForm1::CursorHere() const
 
 void TForm1::FinishEdit(EditScope& scope, int floor)
 {
-    levelFloor = floor;
     ViewCursor view{curNode, curLine, cursorCol, scrollCol, cursorRow, topPos, topRow};
-    Reanalyse(view, *curNode);
+    Reanalyse(view, *curNode, floor);
     scope.Settle();
     DrawView();
     RefreshCaret();
@@ -428,9 +427,8 @@ void TForm1::KeyEnter(int col, int e, int columnLevel)
             lines.AddAfterString();
             lines.current->text = right;
         }
-        levelFloor = curNode->level;
         ViewCursor view{curNode, curLine, cursorCol, scrollCol, cursorRow, topPos, topRow};
-        Reanalyse(view, *curNode);
+        Reanalyse(view, *curNode, curNode->level);
         scope.Settle();
         const LinePos below = NextRow({curNode, curLine});
         if (!below.IsNull()) {

@@ -103,8 +103,7 @@ void ReanalyseChangedLine(LinePos& pos)
     const LinePos noTop;
     const int noTopRow = 0;
     ViewCursor view{node, line, column, noScroll, row, noTop, noTopRow};
-    levelFloor = TypingFloor(*node);
-    Reanalyse(view, *node);
+    Reanalyse(view, *node, TypingFloor(*node));
     pos = {node, line};
 }
 

@@ -11,7 +11,6 @@
 
 namespace quillet {
 
-int levelFloor = 1;
 size_t longLine = 4096;
 
 namespace {
@@ -85,7 +84,7 @@ std::string_view After(std::string_view text, int column)
 // out of the text: the writer puts it back as "};". Writing "};" after every body that is not
 // an "if", "else" or "do" breaks code that goes on after the brace with a name, a ")" or a
 // "catch".
-std::uint8_t TakeCloser(StringsOfNode& rest)
+std::uint8_t TakeCloser(StringsOfNode& rest, bool loadingMode)
 {
     StringOfNode* line = rest.first;
     for (;;) {
@@ -158,27 +157,42 @@ struct RestPlace {
 enum class Cut { Statement, Open, Close };
 
 // Whether the analysis cuts a line before `text` from `at` on, when that is the rest of
-// the block's last line: not before nothing, labels or a line comment, which stay with the
-// statement.
+// the block's last line: not before what stays with the statement.
 bool IsCutRest(std::string_view text, size_t at)
 {
-    const int restClass = ClassifyText(text.substr(at, std::min<size_t>(text.size() - at, 256)));
-    return restClass != LineClass::Blank && restClass != LineClass::LabelOnly &&
-           restClass != LineClass::LineComment;
+    return !StaysWithStatement(text.substr(at, std::min<size_t>(text.size() - at, 256)));
 }
 
-bool BraceCloses(const RestPlace& place)
+bool BraceCloses(const RestPlace& place, int levelFloor)
 {
     return !place.hasSubNodes && place.level > levelFloor && place.level > 1;
 }
 
-// Walks `text` as ScanStatement and Analyse would go through it, from the cut of kind `cut`
-// after `end` in a node at `place`, and records that cut and every later one. It stops where
-// a walk of one line cannot know what they would do (a directive, a literal or a comment
-// that goes on, a brace that is blanked out inside a statement); the analysis then goes on
-// from there by itself.
+// The rest of a long line as ReadStatement reads it (see there), as the last line of its
+// block: the analysis reads it so once its later cuts are made.
+struct LongLineRest {
+    size_t at;
+    std::string_view text;
+    bool stray;  // a closing brace closes nothing here
+
+    std::string_view Text() const { return text; }
+    bool IsLast() const { return true; }
+    void Next(Further) {}
+    size_t Begin() const { return stray ? at + LeadWithBracesEnd(text.substr(at)) : at; }
+    size_t StrayLead() const { return 0; }
+    void DirectiveBegins(size_t) {}
+    void DirectiveEnds() {}
+    int OpensBody() const { return ScanOpenBrace; }
+    int ClosesBody() const { return ScanCloseBrace; }
+};
+
+// Walks `text` as Analyse would go through it, from the cut of kind `cut` after `end` in a
+// node at `place`, and records that cut and every later one. It stops where a walk of one
+// line cannot know what they would do (a directive, a literal or a comment that goes on, a
+// brace that is blanked out inside a statement); the analysis then goes on from there by
+// itself.
 void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
-                   std::vector<Break>& breaks)
+                   const AnalysisContext& context, std::vector<Break>& breaks)
 {
     const size_t length = text.size();
     auto skipBlanks = [&](size_t at) {
@@ -222,91 +236,30 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
         i = skipBlanks(i);
         if (i >= length)
             return;
-        const int lineClass = ClassifyText(text.substr(i, std::min<size_t>(length - i, 256)));
-        if (lineClass == LineClass::Preprocessor || lineClass == LineClass::LineComment ||
-            lineClass == LineClass::LabelOnly || lineClass == LineClass::Blank)
+        const bool closes = BraceCloses(place, context.levelFloor);
+        LongLineRest rest{i, text, !closes};
+        const int code = ReadStatement(rest, context).code;
+        switch (code) {
+        case ScanSemicolon:
+        case ScanComment:
+        case ScanInertBrace:
+            if (!cutAfter(rest.at, Cut::Statement))
+                return;
+            break;
+        case ScanOpenBrace:
+            if (!cutAfter(rest.at, Cut::Open))
+                return;
+            place = {place.level + 1, false};
+            break;
+        case ScanCloseBrace:
+            if (!closes || !cutAfter(rest.at, Cut::Close))
+                return;
+            place = {place.level - 1, false};
+            break;
+        default:
+            // A line of its own (nothing, labels, a directive, a line comment) or the end of
+            // the line before the statement's.
             return;
-        if (lineClass == LineClass::BlockComment) {
-            const size_t close = text.find("*/", text.find("/*", i) + 2);
-            if (close == Text::npos || !cutAfter(close + 2, Cut::Statement))
-                return;
-            continue;
-        }
-
-        const size_t statementStart = i;
-        StatementReading reading(lineClass);
-        bool statementEnded = false;
-        while (!statementEnded) {
-            if (i >= length)
-                return;
-            const char x = text[i++];
-            if (IsBlank(x))
-                continue;
-            if (x == '"' || x == '\'') {
-                for (;;) {
-                    const size_t quote = text.find(x, i);
-                    if (quote == Text::npos)
-                        return;
-                    size_t backslashes = 0;
-                    while (quote - backslashes > i && text[quote - backslashes - 1] == '\\')
-                        ++backslashes;
-                    i = quote + 1;
-                    if (backslashes % 2 == 0)
-                        break;
-                }
-                reading.Significant(x);
-                continue;
-            }
-            if (x == '/') {
-                if (i >= length) {
-                    reading.Significant('/');
-                } else if (text[i] == '/') {
-                    return;
-                } else if (text[i] == '*') {
-                    const size_t close = text.find("*/", i + 1);
-                    if (close == Text::npos)
-                        return;
-                    i = close + 2;
-                } else {
-                    reading.Significant('/');
-                }
-                continue;
-            }
-            switch (reading.Read(x)) {
-            case StatementReading::Step::On:
-                break;
-            case StatementReading::Step::Ends:
-                if (!cutAfter(i, Cut::Statement))
-                    return;
-                statementEnded = true;
-                break;
-            case StatementReading::Step::OpensBody:
-                if (!cutAfter(i, Cut::Open))
-                    return;
-                place = {place.level + 1, false};
-                statementEnded = true;
-                break;
-            case StatementReading::Step::ClosesBody:
-                if (BraceCloses(place)) {
-                    if (!cutAfter(i, Cut::Close))
-                        return;
-                    place = {place.level - 1, false};
-                    statementEnded = true;
-                } else if (statementStart + 1 == i) {
-                    // Blanked out where a statement starts: it starts after the brace, in
-                    // the same piece.
-                    statementEnded = true;
-                } else {
-                    return;
-                }
-                break;
-            case StatementReading::Step::InertBrace:
-                // A brace kept as text ends the statement where a block's brace would.
-                if (!cutAfter(i, Cut::Statement))
-                    return;
-                statementEnded = true;
-                break;
-            }
         }
     }
 }
@@ -314,9 +267,9 @@ void StatementEnds(std::string_view text, size_t end, Cut cut, RestPlace place,
 // When the rest of `line` after the cut of kind `cut` after `column` is long, breaks the line
 // there and at every later cut that StatementEnds finds in it.
 void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut cut,
-                   RestPlace place)
+                   RestPlace place, const AnalysisContext& context)
 {
-    if (!loadingMode || line->text.size() - column <= longLine)
+    if (!context.loadingMode || line->text.size() - column <= longLine)
         return;
     // Tabs are expanded from where the rest starts, as the analysis would expand them in the
     // rest after the cut; a line that continues a literal still has its tabs.
@@ -347,7 +300,7 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
         line->text += rest.text;
     }
     std::vector<Break> breaks;
-    StatementEnds(line->text, column, cut, place, breaks);
+    StatementEnds(line->text, column, cut, place, context, breaks);
     if (breaks.empty())
         return;
     const LineText whole = std::move(line->text);
@@ -362,7 +315,53 @@ void BreakLongRest(StringsOfNode& lines, StringOfNode* line, size_t column, Cut 
     lines.current = savedCurrent;
 }
 
+// What follows the brace at the 1-based `column` of `line`, the `lineIndex`th of n's lines,
+// goes to `to`, whose one line is empty: the rest of the line and the lines after it. The
+// brace goes; what stands before it stays as it is.
+void MoveAfterBrace(Node& n, StringOfNode* line, int column, int lineIndex, Node& to)
+{
+    to.strings.first->text = line->text.Slice(static_cast<size_t>(column));
+    line->text.resize(static_cast<size_t>(column - 1));
+    if (!IsLastLine(line))
+        n.strings.MoveTailTo(line->next, n.strings.count - lineIndex, to.strings);
+}
+
+// The first line of `lines`, which began right after a brace, as a statement's first line
+// begins: tabs expanded, blanks trimmed. It becomes the current line.
+StringOfNode& TrimAfterBrace(StringsOfNode& lines)
+{
+    StringOfNode& first = *lines.first;
+    ExpandTabs(first);
+    Trim(first.text);
+    lines.current = &first;
+    return first;
+}
+
 }  // namespace
+
+void HandOverEnd(Node& from, Node& to)
+{
+    to.added = from.added;
+    from.added = 0;
+    to.keptBraces = from.keptBraces;
+}
+
+Node& OpenBody(Node& n, StringOfNode* line, int column, int lineIndex)
+{
+    if (n.count > 0)
+        DetachBody(n);
+    // A new body closes as its kind says.
+    n.closer = CloseByKind;
+    n.AddAfterSubNode();
+    Node& body = *n.curSub;
+    HandOverEnd(n, body);
+    MoveAfterBrace(n, line, column, lineIndex, body);
+    TrimRight(line->text);
+    n.RefreshFirstLine();
+    if (TrimAfterBrace(body.strings).text.empty() && body.strings.count > 1)
+        body.strings.DeleteString();
+    return body;
+}
 
 void JoinFollowing(Node& n)
 {
@@ -465,21 +464,25 @@ void DetachBody(Node& n)
 // Every step that the analysis would end by analysing a new node (a body after an opening
 // brace, the rest after a closing one) goes on with that node in this loop instead: a file
 // has as many braces as it likes, the stack does not.
-void Analyse(Node& start)
+long Analyse(Node& start, const AnalysisContext& context)
 {
     Node* n = &start;
+    long blankedCloseBraces = 0;
     for (;;) {
         Node* parent = n->parent;
         // A closing brace closes n's parent's body only in a block that has no body of its
         // own and lies above the floor. A brace in a top-level block would close the root's
         // body: the document has no such brace, so it is blanked out as one at the floor is.
-        const bool bracesStray = n->count > 0 || n->level <= levelFloor || parent->IsRoot();
-        const int result = ScanStatement(n->strings, bracesStray);
+        const bool bracesStray =
+            n->count > 0 || n->level <= context.levelFloor || parent->IsRoot();
+        const ScanResult scan = ScanStatement(n->strings, context, bracesStray);
+        blankedCloseBraces += scan.blankedCloseBraces;
         // The scan normalises the lines it reads; a header's line may have emptied.
         n->RefreshFirstLine();
-        StringOfNode* const line = scanLine;
-        const int column = scanCol;
-        const int lineIndex = scanLineIndex;
+        const int result = scan.code;
+        StringOfNode* const line = scan.scanLine;
+        const int column = scan.scanCol;
+        const int lineIndex = scan.scanLineIndex;
         NoteFields(*n);
         n->kind = KindOfLine(*n->strings.first);
         n->colorIndex = n->ColorIndex();
@@ -488,24 +491,19 @@ void Analyse(Node& start)
         case ScanGroup::Complete: {
             if (result == ScanSemicolon || result == ScanComment || result == ScanInertBrace)
                 BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Statement,
-                              {n->level, n->count > 0});
+                              {n->level, n->count > 0}, context);
             const int length = static_cast<int>(line->text.size());
-            if (IsLastLine(line)) {
-                int restClass = ClassifyText(After(line->text, column));
-                if (restClass == LineClass::Blank || restClass == LineClass::LabelOnly ||
-                    restClass == LineClass::LineComment) {
-                    if (n->count == 0) {
-                        if (!IsCleanLeaf(*n))
-                            Fatal("Fatal error \u21161 function Analyse");
-                        return;
-                    }
-                    n->RefreshFirstLine();
-                    if (result == ScanBlank || result == ScanLabel ||
-                        result == ScanLineComment)
-                        return;
-                    DetachBody(*n);
-                    return;
+            if (IsLastLine(line) && StaysWithStatement(After(line->text, column))) {
+                if (n->count == 0) {
+                    if (!IsCleanLeaf(*n))
+                        Fatal("Fatal error \u21161 function Analyse");
+                    return blankedCloseBraces;
                 }
+                n->RefreshFirstLine();
+                if (result == ScanBlank || result == ScanLabel || result == ScanLineComment)
+                    return blankedCloseBraces;
+                DetachBody(*n);
+                return blankedCloseBraces;
             }
 
             parent->curSub = n;
@@ -527,12 +525,11 @@ void Analyse(Node& start)
             } else {
                 line->text.erase(0, static_cast<size_t>(column));
             }
-            if (loadingMode && result == ScanSemicolon) {
+            if (context.loadingMode && result == ScanSemicolon) {
                 TakeStraySemicolon(*parent, before);
                 parent->curSub = n;
             }
             n->RefreshFirstLine();
-            scanCol = 0;
             break;
         }
 
@@ -548,49 +545,30 @@ void Analyse(Node& start)
             // An initializer left open would take the braces that the writer puts after
             // these lines (the body's "{", the enclosing block's "}") as its own: it is
             // closed on a line of its own, as an open comment is closed.
-            if (scanOpenBraces > 0 && (n->count > 0 || n->level > 1)) {
+            if (scan.scanOpenBraces > 0 && (n->count > 0 || n->level > 1)) {
                 AppendEmptyLine(n->strings);
-                n->strings.last->text.assign(static_cast<size_t>(scanOpenBraces), '}');
+                n->strings.last->text.assign(static_cast<size_t>(scan.scanOpenBraces), '}');
                 n->added = 0;
             }
             n->RefreshFirstLine();
-            return;
+            return blankedCloseBraces;
         }
 
         case ScanGroup::OpenBrace: {
             BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Open,
-                          {n->level + 1, false});
-            if (n->count > 0)
-                DetachBody(*n);
-            n->closer = CloseByKind;
-            n->AddAfterSubNode();
-            Node* body = n->curSub;
-            // What followed the brace, the end of the last line included, is the body's now.
-            body->added = n->added;
-            n->added = 0;
-            body->keptBraces = n->keptBraces;
-            body->strings.first->text = line->text.Slice(static_cast<size_t>(column));
-            line->text.resize(static_cast<size_t>(column - 1));
-            if (!IsLastLine(line))
-                n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, body->strings);
-            TrimRight(line->text);
+                          {n->level + 1, false}, context);
+            Node& body = OpenBody(*n, line, column, lineIndex);
+            // A line that held only the brace goes, but for the header's first: empty, that
+            // one says that nothing stands before the brace.
             if (line->text.empty() && line != n->strings.first)
                 DeleteLine(n->strings, line);
-            n->RefreshFirstLine();
-
-            StringOfNode* first = body->strings.first;
-            ExpandTabs(*first);
-            Trim(first->text);
-            body->strings.current = first;
-            if (first->text.empty() && body->strings.count > 1)
-                body->strings.DeleteString();
-            n = body;
+            n = &body;
             break;
         }
 
         case ScanGroup::CloseBrace: {
             BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Close,
-                          {n->level - 1, false});
+                          {n->level - 1, false}, context);
             Node* grandparent = parent->parent;
             grandparent->curSub = parent;
             while (n->next != n) {
@@ -600,17 +578,11 @@ void Analyse(Node& start)
             grandparent->curSub = parent;
             grandparent->AddAfterSubNode();
             Node* rest = grandparent->curSub;
-            rest->added = n->added;
-            n->added = 0;
-            rest->keptBraces = n->keptBraces;
-
-            // The brace goes; what is left before it is trimmed below.
-            rest->strings.first->text = line->text.Slice(static_cast<size_t>(column));
-            line->text.resize(static_cast<size_t>(column - 1));
-            if (!IsLastLine(line))
-                n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
+            HandOverEnd(*n, *rest);
+            // What is left before the brace is trimmed below.
+            MoveAfterBrace(*n, line, column, lineIndex, *rest);
             NoteFields(*parent);
-            parent->closer = TakeCloser(rest->strings);
+            parent->closer = TakeCloser(rest->strings, context.loadingMode);
 
             TrimRight(line->text);
             if (line->text.empty()) {
@@ -620,16 +592,12 @@ void Analyse(Node& start)
                     DeleteSubNode(*parent, n);
             }
 
-            StringOfNode* first = rest->strings.first;
-            ExpandTabs(*first);
-            Trim(first->text);
-            rest->strings.current = first;
-            if (first->text.empty()) {
+            if (TrimAfterBrace(rest->strings).text.empty()) {
                 if (rest->strings.count > 1) {
                     rest->strings.DeleteString();
                 } else {
                     DeleteSubNode(*grandparent, rest);
-                    return;
+                    return blankedCloseBraces;
                 }
             }
             n = rest;
@@ -637,7 +605,7 @@ void Analyse(Node& start)
         }
 
         case ScanGroup::Other:
-            return;
+            return blankedCloseBraces;
         }
     }
 }

@@ -1,26 +1,32 @@
 #pragma once
 
 #include "model/node.h"
+#include "model/scanner.h"
 
 #include <cstddef>
 
 namespace quillet {
 
-// A closing brace closes the body that holds it only in a node whose level is greater than
-// this; elsewhere it is blanked out. The loader sets it to 1; the editing keys set it before
-// each re-analysis.
-extern int levelFloor;
-
 // While a file is loaded, a line whose text after a cut is longer than this is broken at once
 // at every later place where the analysis would cut it anyway (cutting statements off the
-// front of a line one by one takes time with the square of its length).
+// front of a line one by one takes time with the square of its length). A limit, not state:
+// it is a variable only so that tests can break every line.
 extern size_t longLine;
+
+// What the analysis is told by its caller.
+struct AnalysisContext : ScanContext {
+    // A closing brace closes the body that holds it only in a node whose level is greater
+    // than this; elsewhere it is blanked out. The loader gives 1; the editing keys choose it
+    // for each re-analysis.
+    int levelFloor = 1;
+};
 
 // Turns the flat lines of `n` into blocks: every statement, comment, directive and blank line
 // into a node of its own, every braced body into the sub-nodes of its header's node. `n` must
 // not be the root. `n`, its following siblings and nodes after its parent may be rearranged
-// or deleted: callers find their way back through the tree, not through `n`.
-void Analyse(Node& n);
+// or deleted: callers find their way back through the tree, not through `n`. Returns how many
+// closing braces it blanked out because they closed nothing.
+long Analyse(Node& n, const AnalysisContext& context);
 
 // What the analyses do with a scan result.
 enum class ScanGroup {
@@ -47,5 +53,16 @@ void RepairRunOut(Node& n, int result);
 // Moves n's sub-nodes, with its state, kind and closer, into a new sibling right after `n`
 // that has one empty line. `n` keeps its lines and becomes a leaf.
 void DetachBody(Node& n);
+
+// `to` takes over the end of `from`'s text: the text that the analysis added there
+// (Node::added) and the mark of braces kept as text.
+void HandOverEnd(Node& from, Node& to);
+
+// Splits `n` at the "{" right before the 1-based `column` of `line`, the `lineIndex`th of its
+// lines, and returns the new body: its one block holds what followed the brace (the rest of
+// the line, its blanks and tabs taken as a statement's first line's, and the lines after it).
+// A body that `n` had moves on into a block of its own (DetachBody). The lines before the
+// brace stay n's, trimmed on the right; a line left empty stays too.
+Node& OpenBody(Node& n, StringOfNode* line, int column, int lineIndex);
 
 }  // namespace quillet

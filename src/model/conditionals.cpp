@@ -1,5 +1,6 @@
 #include "model/conditionals.h"
 
+#include "model/analyse.h"
 #include "model/node.h"
 #include "model/statement_reading.h"
 
@@ -167,41 +168,16 @@ private:
     std::string_view text;
 };
 
-bool IsLast(const Line& line)
+bool IsLastLine(const Line& line)
 {
     return line.next == NoLine;
 }
 
-// Where the run of blanks, closing braces, words and label colons at the start of `text`
-// ends: the closing braces before it are those that the scanner blanks out as stray ones
-// before it classifies a line.
-size_t LeadWithBracesEnd(std::string_view text)
+// The first character of `text` that is not a blank, or the text's size.
+size_t FirstNonBlank(std::string_view text)
 {
     size_t at = 0;
-    auto skipBracesAndBlanks = [&] {
-        while (at < text.size() && (text[at] == '}' || IsBlank(text[at])))
-            ++at;
-    };
-    for (;;) {
-        skipBracesAndBlanks();
-        const size_t wordStart = at;
-        while (at < text.size() && IsIdentifierCharacter(text[at], at == wordStart))
-            ++at;
-        if (at == wordStart)
-            return at;
-        skipBracesAndBlanks();
-        if (at >= text.size() || text[at] != ':')
-            return at;
-        ++at;
-    }
-}
-
-// The first character of `text` that is not a blank (nor, with `bracesBlank`, a closing
-// brace), or the text's size.
-size_t FirstNonBlank(std::string_view text, bool bracesBlank)
-{
-    size_t at = 0;
-    while (at < text.size() && (IsBlank(text[at]) || (bracesBlank && text[at] == '}')))
+    while (at < text.size() && IsBlank(text[at]))
         ++at;
     return at;
 }
@@ -396,6 +372,27 @@ public:
     std::vector<size_t> Inert() { return std::move(pairing.inert); }
     bool SavedTextPairsUp() const { return pairing.SavedTextPairsUp(); }
 
+    // The file's lines as ReadStatement reads them: as they are, since expanding tabs and
+    // taking out indentation, as the scanner does, change nothing of how they read.
+    size_t at = 0;  // in the current line
+    std::string_view Text() const { return text.substr(line.start, line.end - line.start); }
+    bool IsLast() const { return IsLastLine(line); }
+    void Next(Further)
+    {
+        line = lines.Next(line);
+        at = 0;
+    }
+    size_t Begin() { return StrayLead(); }
+    size_t StrayLead();
+    void DirectiveBegins(size_t hash) { directiveStart = line.start + hash; }
+    void DirectiveEnds();
+    int OpensBody()
+    {
+        OpenBrace(line.start + at - 1);
+        return ScanOpenBrace;
+    }
+    int ClosesBody() { return CloseBrace(line.start + at - 1) ? ScanCloseBrace : 0; }
+
 private:
     enum class Go { On, Stop };
 
@@ -429,32 +426,10 @@ private:
     };
 
     Go Statement();
-    Go Walk(int lineClass, size_t blankedUpTo);
-    size_t StrayLead(size_t from);
-    Go CutAt(size_t position);
+    Go CutAfter();
     bool StrayHere() const { return depth == 0 && pairing.Empty(); }
-    bool EndsWithBackslash(const Line& line) const
-    {
-        return line.end > line.start && text[line.end - 1] == '\\';
-    }
-    // Whether a directive goes on after `line`: a final backslash or a block comment that
-    // runs on joins the next line to it. `inComment` carries the comment from line to line.
-    bool DirectiveGoesOn(const Line& line, bool& inComment) const
-    {
-        inComment = EndsInsideComment(text.substr(line.start, line.end - line.start), inComment);
-        return EndsWithBackslash(line) || inComment;
-    }
-    std::string_view Rest(size_t from) const
-    {
-        return from < line.end ? text.substr(from, line.end - from) : std::string_view();
-    }
-    // Moves `line` over a directive's continuation lines; Stop when the last line ends the
-    // file still continued.
-    Go DirectiveEnd();
-    void ReadDirectiveAt(size_t hash);
-    bool FindCommentEnd(size_t& at);
-    enum class Literal { Closed, OpenAtLineEnd, RunsOut };
-    Literal SkipLiteral(char quote, size_t& at);
+    // The directive whose "#" is at `hash`, up to `end`.
+    void ReadDirectiveAt(size_t hash, size_t end);
     void OpenBrace(size_t offset);
     bool CloseBrace(size_t offset);
     void EndBranch(Frame& frame);
@@ -465,7 +440,7 @@ private:
     FileLines lines;
     const std::vector<size_t>& dissolved;
     Line line{};
-    size_t at = 0;
+    size_t directiveStart = NoLine;  // the "#" of the directive being passed over
 
     std::vector<Frame> frames;
     size_t depth = 0;    // frames that are not dissolved
@@ -481,7 +456,7 @@ private:
 bool BraceWalk::Run()
 {
     line = lines.First();
-    at = line.start;
+    at = 0;
     while (Statement() == Go::On) {
     }
     if (depth > 0) {
@@ -495,203 +470,48 @@ bool BraceWalk::Run()
     return true;
 }
 
-// The statement ends right before `position` on `line`; the analysis goes on after it.
-BraceWalk::Go BraceWalk::CutAt(size_t position)
+BraceWalk::Go BraceWalk::Statement()
 {
-    at = position;
-    if (at >= line.end) {
-        if (IsLast(line))
+    // No brace is marked to stay text while this walk finds the ones to mark.
+    const int code = ReadStatement(*this, ScanContext{}).code;
+    return GroupOfScan(code) == ScanGroup::RunsPast ? Go::Stop : CutAfter();
+}
+
+// The statement ends right before `at` on `line`; the analysis goes on after it.
+BraceWalk::Go BraceWalk::CutAfter()
+{
+    if (at >= Text().size()) {
+        if (IsLastLine(line))
             return Go::Stop;
         line = lines.Next(line);
-        at = line.start;
+        at = 0;
         return Go::On;
     }
-    // On the last line, labels or a line comment after the statement stay with it.
-    if (IsLast(line)) {
-        const int restClass = ClassifyLead(Rest(at), false);
-        if (restClass == LineClass::Blank || restClass == LineClass::LabelOnly ||
-            restClass == LineClass::LineComment)
-            return Go::Stop;
-    }
+    if (IsLastLine(line) && StaysWithStatement(Text().substr(at)))
+        return Go::Stop;
     return Go::On;
 }
 
-BraceWalk::Go BraceWalk::DirectiveEnd()
+// Where a closing brace closes nothing, the run of blanks, words, label colons and closing
+// braces that leads the line from `at`: the braces in it close nothing.
+size_t BraceWalk::StrayLead()
 {
-    bool inComment = false;
-    bool goesOn = DirectiveGoesOn(line, inComment);
-    while (goesOn && !IsLast(line)) {
-        line = lines.Next(line);
-        goesOn = DirectiveGoesOn(line, inComment);
-    }
-    return goesOn ? Go::Stop : Go::On;
-}
-
-BraceWalk::Go BraceWalk::Statement()
-{
-    const bool stray = StrayHere();
-    const std::string_view rest = Rest(at);
-    const int lineClass = ClassifyLead(rest, stray);
-    const size_t blankedUpTo = stray ? StrayLead(at) : at;
-    switch (lineClass) {
-    case LineClass::Blank:
-    case LineClass::LabelOnly:
-    case LineClass::LineComment:
-        return CutAt(line.end);
-    case LineClass::Preprocessor: {
-        // After labels a "#" begins no directive for the compiler: only one that starts
-        // the statement can be a conditional.
-        const size_t hash = at + FirstNonBlank(rest, stray);
-        if (text[hash] == '#')
-            ReadDirectiveAt(hash);
-        if (DirectiveEnd() == Go::Stop)
-            return Go::Stop;
-        return CutAt(line.end);
-    }
-    case LineClass::BlockComment: {
-        size_t end = text.find("/*", at) + 2;
-        if (!FindCommentEnd(end))
-            return Go::Stop;
-        return CutAt(end);
-    }
-    default:
-        return Walk(lineClass, blankedUpTo);
-    }
-}
-
-// Where the run of stray closing braces, blanks, words and label colons that begins at
-// `from` ends; the braces in it close nothing.
-size_t BraceWalk::StrayLead(size_t from)
-{
-    const size_t end = from + LeadWithBracesEnd(Rest(from));
-    for (size_t position = from; position < end; ++position) {
-        if (text[position] == '}')
-            CloseBrace(position);
+    if (!StrayHere())
+        return at;
+    const size_t end = at + LeadWithBracesEnd(Text().substr(at));
+    for (size_t position = at; position < end; ++position) {
+        if (text[line.start + position] == '}')
+            CloseBrace(line.start + position);
     }
     return end;
 }
 
-BraceWalk::Go BraceWalk::Walk(int lineClass, size_t blankedUpTo)
+void BraceWalk::DirectiveEnds()
 {
-    StatementReading reading(lineClass);
-    size_t position = at;
-    for (;;) {
-        if (position >= line.end) {
-            if (IsLast(line))
-                return Go::Stop;
-            line = lines.Next(line);
-            position = line.start;
-            // Stray closing braces that lead the line are blanked out before it is read.
-            const bool braces = !reading.InBraces() && StrayHere();
-            const std::string_view rest = Rest(position);
-            blankedUpTo = braces ? StrayLead(position) : position;
-            const size_t first = FirstNonBlank(rest, braces);
-            if (first < rest.size() && rest[first] == '#') {
-                // A directive inside a statement is not code.
-                ReadDirectiveAt(position + first);
-                if (DirectiveEnd() == Go::Stop)
-                    return Go::Stop;
-                position = line.end;
-                if (IsLast(line))
-                    return Go::Stop;
-                continue;
-            }
-            reading.NextLine(ClassifyLead(rest, braces));
-            continue;
-        }
-
-        const size_t here = position++;
-        const char x = text[here];
-        if (IsBlank(x) || (x == '}' && here < blankedUpTo))
-            continue;
-        if (x == '"' || x == '\'') {
-            const Literal literal = SkipLiteral(x, position);
-            if (literal == Literal::RunsOut)
-                return Go::Stop;
-            if (literal == Literal::OpenAtLineEnd)
-                return CutAt(line.end);
-            reading.Significant(x);
-            continue;
-        }
-        if (x == '/') {
-            if (line.end - here < 2) {
-                reading.Significant('/');
-            } else if (text[position] == '/') {
-                position = line.end;
-            } else if (text[position] == '*') {
-                ++position;
-                if (!FindCommentEnd(position))
-                    return Go::Stop;
-            } else {
-                reading.Significant('/');
-            }
-            continue;
-        }
-        switch (reading.Read(x)) {
-        case StatementReading::Step::On:
-            break;
-        case StatementReading::Step::Ends:
-            return CutAt(position);
-        case StatementReading::Step::OpensBody:
-            OpenBrace(here);
-            return CutAt(position);
-        case StatementReading::Step::ClosesBody:
-            if (CloseBrace(here))
-                return CutAt(position);
-            break;
-        case StatementReading::Step::InertBrace:
-            // No brace is marked to stay text while this walk finds the ones to mark: such
-            // a byte is any other character here.
-            reading.Significant(';');
-            break;
-        }
-    }
-}
-
-// From `at` on `line`, past the next "*/": false when the file ends first.
-bool BraceWalk::FindCommentEnd(size_t& position)
-{
-    for (;;) {
-        const std::string_view rest = Rest(position);
-        const size_t found = rest.find("*/");
-        if (found != std::string_view::npos) {
-            position += found + 2;
-            return true;
-        }
-        if (IsLast(line))
-            return false;
-        line = lines.Next(line);
-        position = line.start;
-    }
-}
-
-// From after the opening quote at `position - 1`, as the scanner skips a literal: a quote
-// closes it unless an odd number of backslashes stands right before it within the literal.
-BraceWalk::Literal BraceWalk::SkipLiteral(char quote, size_t& position)
-{
-    size_t restStart = position;
-    for (;;) {
-        const std::string_view rest = Rest(restStart);
-        const size_t found = rest.find(quote);
-        const size_t end = found == std::string_view::npos ? rest.size() : found;
-        size_t backslashes = 0;
-        while (backslashes < end && rest[end - 1 - backslashes] == '\\')
-            ++backslashes;
-        if (found != std::string_view::npos) {
-            position = restStart + found + 1;
-            if (backslashes % 2 == 0)
-                return Literal::Closed;
-            restStart = position;
-            continue;
-        }
-        position = line.end;
-        if (backslashes % 2 == 0)
-            return Literal::OpenAtLineEnd;
-        if (IsLast(line))
-            return Literal::RunsOut;
-        line = lines.Next(line);
-        restStart = line.start;
-    }
+    if (directiveStart == NoLine)
+        return;
+    ReadDirectiveAt(directiveStart, line.end);
+    directiveStart = NoLine;
 }
 
 void BraceWalk::OpenBrace(size_t offset)
@@ -747,14 +567,9 @@ void BraceWalk::EndBranch(Frame& frame)
         frame.live = frame.branch;
 }
 
-// The directive whose "#" is at `hash` on `line`; it runs to the end of its last line.
-void BraceWalk::ReadDirectiveAt(size_t hash)
+void BraceWalk::ReadDirectiveAt(size_t hash, size_t end)
 {
-    Line last = line;
-    bool inComment = false;
-    while (DirectiveGoesOn(last, inComment) && !IsLast(last))
-        last = lines.Next(last);
-    const Directive directive = ReadDirective(text.substr(hash, last.end - hash));
+    const Directive directive = ReadDirective(text.substr(hash, end - hash));
     switch (directive.kind) {
     case DirectiveKind::If: {
         if (ignored > 0 || frames.size() >= DeepestConditional) {
@@ -889,7 +704,7 @@ struct Enclosing {
 // Whether `text` is a directive line; then `directive` says which.
 bool ReadDirectiveLine(std::string_view text, Directive& directive)
 {
-    const size_t first = FirstNonBlank(text, false);
+    const size_t first = FirstNonBlank(text);
     if (first >= text.size() || text[first] != '#')
         return false;
     directive = ReadDirective(std::string_view(text).substr(first));

@@ -26,7 +26,8 @@ const char* EncodingName(Encoding encoding);
 
 // The encoding of the document that is being read or edited: tab stops are counted in its
 // cells, and the re-analysis keeps the cursor on its characters. The loader sets it for the
-// file it reads and the window for its document; one document at a time, as with loadingMode.
+// file it reads and the window for its document. A global because the tab stops of every
+// line that is normalised depend on it, and there is one document at a time.
 extern Encoding textEncoding;
 
 // The mark that may open a UTF-8 file. It is not part of the text: a document keeps whether

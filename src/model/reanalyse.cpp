@@ -3,6 +3,7 @@
 #include "model/analyse.h"
 #include "model/encoding.h"
 #include "model/scanner.h"
+#include "model/statement_reading.h"
 #include "model/tree_journal.h"
 
 #include <string>
@@ -83,7 +84,7 @@ void TakeBackAddedText(ViewCursor& view, Node& n, int& textPlace)
         // trims the line it ends on; a kept line keeps its blanks before the "*/".
         const LineText whole = last->text;
         last->text.resize(whole.size() - 2);
-        if (ScanStatement(lines, true) == ScanOpenComment) {
+        if (ScanStatement(lines, ScanContext{}, true).code == ScanOpenComment) {
             last->text = whole;
             return;
         }
@@ -115,8 +116,10 @@ int RowNumberOf(const ViewCursor& view, Node& node, StringOfNode& line)
 
 // Each step that would end by re-analysing the block that received the rest goes on with
 // that block in this loop instead, so that a line of many statements costs no stack.
-void Reanalyse(ViewCursor& view, Node& start)
+void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
 {
+    AnalysisContext editing;
+    editing.levelFloor = levelFloor;
     // The cursor's place in the text of its line, in bytes from the text's start, as the
     // scanner counts the places where it cuts. It is what the cursor keeps; the column
     // follows from it at the end, in cells, against the text column of the block the cursor
@@ -136,35 +139,30 @@ void Reanalyse(ViewCursor& view, Node& start)
         if (n->keptBraces != 0 && !HoldsBrace(n->strings))
             n->keptBraces = 0;
         // While editing a closing brace closes nothing by itself.
-        const int result = ScanStatement(n->strings, true);
+        const ScanResult scan = ScanStatement(n->strings, editing, true);
         // The scan normalises the lines it reads; the edit changed a line's text.
         n->RefreshFirstLine();
-        StringOfNode* const line = scanLine;
-        const int column = scanCol;
-        const int lineIndex = scanLineIndex;
+        const int result = scan.code;
+        StringOfNode* const line = scan.scanLine;
+        const int column = scan.scanCol;
+        const int lineIndex = scan.scanLineIndex;
         const int length = static_cast<int>(line->text.size());
         n->kind = KindOfLine(*n->strings.first);
         n->colorIndex = n->ColorIndex();
 
         switch (GroupOfScan(result)) {
         case ScanGroup::Complete: {
-            if (IsLastLine(line)) {
-                int restClass = ClassifyText(After(line->text, column));
-                if (restClass == LineClass::Blank || restClass == LineClass::LabelOnly ||
-                    restClass == LineClass::LineComment) {
-                    if (n->count > 0 && result != ScanBlank && result != ScanLabel &&
-                        result != ScanLineComment)
-                        DetachBody(*n);
-                    break;
-                }
+            if (IsLastLine(line) && StaysWithStatement(After(line->text, column))) {
+                if (n->count > 0 && result != ScanBlank && result != ScanLabel &&
+                    result != ScanLineComment)
+                    DetachBody(*n);
+                break;
             }
             // The rest goes into a new block right after n, which also takes n's body and
             // the end of n's last line.
             DetachBody(*n);
             Node* rest = n->next;
-            rest->added = n->added;
-            n->added = 0;
-            rest->keptBraces = n->keptBraces;
+            HandOverEnd(*n, *rest);
             if (!IsLastLine(line)) {
                 const bool cursorMoves = view.curNode == n && ComesAfter(view.curLine, line);
                 n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, rest->strings);
@@ -185,7 +183,6 @@ void Reanalyse(ViewCursor& view, Node& start)
                 textPlace -= column;
             }
             view.cursorRow = RowNumberOf(view, *view.curNode, *view.curLine);
-            scanCol = 0;
             n = rest;
             again = true;
             break;
@@ -203,46 +200,23 @@ void Reanalyse(ViewCursor& view, Node& start)
             break;
 
         case ScanGroup::OpenBrace: {
-            if (n->count > 0)
-                DetachBody(*n);
-            // A body made by editing closes as its kind says.
-            n->closer = CloseByKind;
-            n->AddAfterSubNode();
-            Node* body = n->curSub;
-            body->added = n->added;
-            n->added = 0;
-            body->keptBraces = n->keptBraces;
-            body->strings.first->text = line->text.Slice(static_cast<size_t>(column));
-            line->text.resize(static_cast<size_t>(column - 1));
-            TrimRight(line->text);
-            if (!IsLastLine(line))
-                n->strings.MoveTailTo(line->next, n->strings.count - lineIndex, body->strings);
-            n->RefreshFirstLine();
-            StringOfNode* first = body->strings.first;
-            ExpandTabs(*first);
-            Trim(first->text);
-            body->strings.current = first;
-            if (first->text.empty() && body->strings.count > 1)
-                body->strings.DeleteString();
-
+            Node& body = OpenBody(*n, line, column, lineIndex);
             if (column == length) {
                 // A brace that ends its line opens an empty body; what followed it in the
                 // block stays after the block.
                 parent->curSub = n;
-                if (!body->strings.first->text.empty() || body->strings.count > 1) {
+                if (!body.strings.first->text.empty() || body.strings.count > 1) {
                     parent->AddAfterSubNode();
                     parent->curSub = n;
                     Node* statements = n->next;
-                    statements->added = body->added;
-                    body->added = 0;
-                    statements->keptBraces = body->keptBraces;
+                    HandOverEnd(body, *statements);
                     // The body keeps one new empty line: the empty body.
-                    statements->strings.TakeAllFrom(body->strings);
+                    statements->strings.TakeAllFrom(body.strings);
                     DeleteFirstLine(statements->strings);
-                    Analyse(*statements);
+                    Analyse(*statements, editing);
                 }
             } else {
-                Analyse(*body);
+                Analyse(body, editing);
             }
             n->SetState(StateExpanded);
             view.curNode = n->firstSub;

@@ -20,12 +20,13 @@ struct ViewCursor {
 // Brings the edited block `n` (not the root) back into the form a freshly loaded file has: it
 // keeps its first statement, and what the edit added after it goes into new blocks after it;
 // an opening brace gives it a new body; an unfinished statement takes in the block after it.
-// The editing key has changed the text, set levelFloor and placed the cursor first. The
+// The editing key has changed the text and placed the cursor first; `levelFloor` is the
+// analysis's (AnalysisContext), which matters only for the bodies that it analyses. The
 // cursor stays on the character it was on: a line that moves to another block is the same
 // line object afterwards, and the cursor moves with it. After a new body was opened the
 // cursor stands at its start. Nodes after `n` and inside it may be created, filled and
 // deleted; other stored positions into the tree are kept valid by the tree observer.
-void Reanalyse(ViewCursor& view, Node& n);
+void Reanalyse(ViewCursor& view, Node& n, int levelFloor);
 
 // The absolute row number of `line`, one of `node`'s lines, counted from the first visible
 // row: topRow plus the NextRow steps from topPos to it, or 0 when that walk never meets it

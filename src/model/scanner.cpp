@@ -7,133 +7,11 @@
 
 namespace quillet {
 
-StringOfNode* scanLine = nullptr;
-int scanCol = 0;
-int scanLineIndex = 0;
-int scanOpenBraces = 0;
-bool loadingMode = false;
-int inertOpenBrace = -1;
-int inertCloseBrace = -1;
-long blankedCloseBraces = 0;
-
 namespace {
 
-bool IsLast(const StringOfNode* line)
-{
-    return line->next == line;
-}
-
-void MoveToNextLine()
-{
-    scanLine = scanLine->next;
-    ++scanLineIndex;
-}
-
-int Length(const StringOfNode* line)
-{
-    return static_cast<int>(line->text.size());
-}
-
-// Tabs, trailing blanks and the statement's indentation `indent`.
-void Normalise(StringOfNode& line, int indent, bool startsInComment = false)
-{
-    ExpandTabsAndRemove(line, indent, startsInComment);
-}
-
-bool EndsWithBackslash(const StringOfNode& line)
-{
-    return !line.text.empty() && line.text.back() == '\\';
-}
-
-// Whether a directive goes on after `line`: a final backslash joins the next line to it, and
-// so does a block comment that runs on, as the compiler takes comments out before it reads
-// directives. `inComment` carries the comment from line to line; its text is no literal's,
-// whatever quotes it holds.
-bool DirectiveGoesOn(const StringOfNode& line, bool& inComment)
-{
-    inComment = EndsInsideComment(line.text, inComment);
-    return EndsWithBackslash(line) || inComment;
-}
-
-bool IsDirectiveLine(const StringOfNode& line)
-{
-    for (char c : line.text) {
-        if (!IsBlank(c))
-            return c == '#';
-    }
-    return false;
-}
-
-// Number of backslashes that end text[0, end).
-int BackslashesBefore(std::string_view text, size_t end)
-{
-    int count = 0;
-    while (end > 0 && text[end - 1] == '\\') {
-        ++count;
-        --end;
-    }
-    return count;
-}
-
-constexpr int LiteralClosed = 0;
-
-// Skips the literal whose opening quote is at scanCol on scanLine. Returns LiteralClosed with
-// scanCol on the closing quote, or the scan result that ends the statement there.
-int SkipLiteral(char quote)
-{
-    for (;;) {
-        const LineText& text = scanLine->text;
-        size_t restStart = static_cast<size_t>(scanCol);
-        size_t found = text.find(quote, restStart);
-        if (found != Text::npos) {
-            int backslashes = BackslashesBefore(text, found);
-            // Only the backslashes inside the rest count.
-            int available = static_cast<int>(found - restStart);
-            if (backslashes > available)
-                backslashes = available;
-            scanCol = static_cast<int>(found) + 1;
-            if (backslashes % 2 == 0)
-                return LiteralClosed;
-            continue;
-        }
-        int backslashes = BackslashesBefore(text, text.size());
-        int available = static_cast<int>(text.size() - restStart);
-        if (backslashes > available)
-            backslashes = available;
-        scanCol = Length(scanLine);
-        if (backslashes % 2 == 0)
-            return ScanOpenLiteral;
-        if (IsLast(scanLine))
-            return ScanLiteralRunsOut;
-        MoveToNextLine();
-        // A continued literal's lines keep their tabs and indentation.
-        TrimRight(scanLine->text);
-        scanCol = 0;
-    }
-}
-
-// FindFrom("*/") for a block comment. While a file is loaded the comment's further lines are
-// normalised like the statement's other lines: the writer indents every line of a block from
-// the tree, so a comment line that kept its indentation would grow by it with every save.
-bool FindCommentEnd(int indent)
-{
-    if (!loadingMode)
-        return FindFrom("*/");
-    size_t found = scanLine->text.find("*/", static_cast<size_t>(scanCol));
-    while (found == Text::npos && !IsLast(scanLine)) {
-        MoveToNextLine();
-        Normalise(*scanLine, indent, true);
-        found = scanLine->text.find("*/");
-    }
-    if (found == Text::npos)
-        return false;
-    scanCol = static_cast<int>(found) + 2;
-    return true;
-}
-
 // Blanks out a run of closing braces and blanks from `at` on; trailing blanks go as a line's
-// scan always takes them. Returns where the run ended.
-size_t BlankBraces(LineText& text, size_t at)
+// scan always takes them. Adds the braces to `blanked`; returns where the run ended.
+size_t BlankBraces(LineText& text, size_t at, long& blanked)
 {
     size_t end = at;
     long braces = 0;
@@ -141,7 +19,7 @@ size_t BlankBraces(LineText& text, size_t at)
         braces += text[end] == '}' ? 1 : 0;
         ++end;
     }
-    blankedCloseBraces += braces;
+    blanked += braces;
     if (end == text.size()) {
         // All of it would be trimmed away.
         text.resize(at);
@@ -151,194 +29,154 @@ size_t BlankBraces(LineText& text, size_t at)
     if (braces > 0) {
         // One change for the whole run: a line read from a file changes by a copy, and a
         // line of thousands of braces must not be copied for each.
-        std::string blanked(text);
-        std::replace(blanked.begin() + static_cast<std::ptrdiff_t>(at),
-                     blanked.begin() + static_cast<std::ptrdiff_t>(end), '}', ' ');
-        text = blanked;
+        std::string copy(text);
+        std::replace(copy.begin() + static_cast<std::ptrdiff_t>(at),
+                     copy.begin() + static_cast<std::ptrdiff_t>(end), '}', ' ');
+        text = copy;
     }
     return end;
 }
 
-// Blanks out the stray closing braces in what classifying `text` reads: blanks, words and the
-// colons of labels. The line is then classified as if they had never been there, as it would
-// be by a scan that started after they were blanked out.
-void BlankBracesInLead(LineText& text)
-{
+// The lines of a block as ScanStatement reads them (the Lines of ReadStatement). Each line
+// that the statement takes is normalised when it is reached: tabs expanded, trailing blanks
+// removed and, while loading, the statement's indentation too. With strayCloseBraces a
+// closing brace that would close a body closes nothing: it is blanked out, and the reading
+// goes on as if it had been a blank from the start (reading again from the start after each
+// one would take time with the square of their number).
+class BlockLines {
+public:
+    BlockLines(StringsOfNode& lines, const ScanContext& context, bool strayCloseBraces)
+        : lines(lines), context(context), strayCloseBraces(strayCloseBraces)
+    {
+        scan.scanLine = lines.first;
+    }
+
     size_t at = 0;
-    for (;;) {
-        at = BlankBraces(text, at);
-        const size_t wordStart = at;
-        while (at < text.size() && IsIdentifierCharacter(text[at], at == wordStart))
-            ++at;
-        if (at == wordStart)
-            return;
-        at = BlankBraces(text, at);
-        if (at >= text.size() || text[at] != ':')
-            return;
-        ++at;
+    std::string_view Text() const { return scan.scanLine->text; }
+    bool IsLast() const { return scan.scanLine->next == scan.scanLine; }
+    void Next(Further how);
+    size_t Begin();
+    size_t StrayLead()
+    {
+        if (strayCloseBraces)
+            BlankStrayBracesInLead();
+        return 0;
+    }
+    void DirectiveBegins(size_t) {}
+    void DirectiveEnds() {}
+    // While editing, a block's brace in a branch of conditional compilation may stay text.
+    int OpensBody() const
+    {
+        return !context.loadingMode && BraceStaysText(lines, scan.scanLine, '{') ? ScanInertBrace
+                                                                                 : ScanOpenBrace;
+    }
+    int ClosesBody()
+    {
+        if (!context.loadingMode && BraceStaysText(lines, scan.scanLine, '}'))
+            return ScanInertBrace;
+        if (!strayCloseBraces)
+            return ScanCloseBrace;
+        at = BlankBraces(scan.scanLine->text, at - 1, scan.blankedCloseBraces);
+        return 0;
+    }
+
+    ScanResult Result(const StatementEnd& end)
+    {
+        scan.code = end.code;
+        scan.scanCol = static_cast<int>(at);
+        scan.scanOpenBraces = end.openBraces;
+        return scan;
+    }
+
+private:
+    void BlankStrayBracesInLead();
+
+    StringsOfNode& lines;
+    const ScanContext& context;
+    const bool strayCloseBraces;
+    int indent = 0;   // the statement's indentation, which its lines lose while loading
+    ScanResult scan;  // the line reached, and the braces blanked out so far
+};
+
+void BlockLines::Next(Further how)
+{
+    scan.scanLine = scan.scanLine->next;
+    ++scan.scanLineIndex;
+    at = 0;
+    StringOfNode& line = *scan.scanLine;
+    switch (how) {
+    case Further::Code:
+        ExpandTabsAndRemove(line, indent);
+        break;
+    case Further::CodeInComment:
+        ExpandTabsAndRemove(line, indent, true);
+        break;
+    case Further::Comment:
+        // While loading, like the statement's other lines: the writer indents every line of
+        // a block from the tree, so a comment line that kept its indentation would grow by it
+        // with every save.
+        if (context.loadingMode)
+            ExpandTabsAndRemove(line, indent, true);
+        break;
+    case Further::Literal:
+        // A continued literal's lines keep their tabs and indentation.
+        TrimRight(line.text);
+        break;
     }
 }
 
-// BlankBracesInLead for a scan whose closing braces are stray, but while editing not where
-// conditional compilation keeps them as text.
-void BlankStrayBracesInLead(const StringsOfNode& lines, StringOfNode& line)
+size_t BlockLines::Begin()
 {
-    if (!loadingMode && line.text.find('}') != Text::npos && BraceStaysText(lines, &line, '}'))
+    StringOfNode& line = *scan.scanLine;
+    if (strayCloseBraces && line.text.find('}') != LineText::npos) {
+        ExpandTabs(line);
+        BlankStrayBracesInLead();
+        indent = context.loadingMode ? LeadingSpaces(line) : 0;
+        RemoveLeadingSpaces(line, indent);
+    } else {
+        indent = ExpandTabsAndRemove(line, context.loadingMode ? -1 : 0);
+    }
+    return 0;
+}
+
+// Blanks out the stray closing braces in what classifying the line reads: blanks, words and
+// the colons of labels. The line is then classified as if they had never been there, as it
+// would be by a scan that started after they were blanked out. While editing, braces that
+// conditional compilation keeps as text stay.
+void BlockLines::BlankStrayBracesInLead()
+{
+    LineText& text = scan.scanLine->text;
+    if (text.find('}') == LineText::npos ||
+        (!context.loadingMode && BraceStaysText(lines, scan.scanLine, '}')))
         return;
-    BlankBracesInLead(line.text);
+    const size_t end = LeadWithBracesEnd(text);
+    const auto braces = std::count(text.begin(), text.begin() + end, '}');
+    if (braces == 0)
+        return;
+    scan.blankedCloseBraces += braces;
+    // A lead that runs to the end loses its last braces and blanks, as trimming would.
+    size_t kept = end;
+    if (end == text.size()) {
+        while (kept > 0 && (text[kept - 1] == '}' || IsBlank(text[kept - 1])))
+            --kept;
+        text.resize(kept);
+    }
+    if (std::find(text.begin(), text.begin() + kept, '}') != text.begin() + kept) {
+        // One change for the whole lead: a line read from a file changes by a copy, and a
+        // line of thousands of braces must not be copied for each.
+        std::string copy(text);
+        std::replace(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(kept), '}', ' ');
+        text = copy;
+    }
 }
 
 }  // namespace
 
-bool FindFrom(const Text& pattern)
+ScanResult ScanStatement(StringsOfNode& lines, const ScanContext& context, bool strayCloseBraces)
 {
-    size_t found = scanLine->text.find(pattern, static_cast<size_t>(scanCol));
-    if (found != Text::npos) {
-        scanCol = static_cast<int>(found + pattern.size());
-        return true;
-    }
-    while (!IsLast(scanLine)) {
-        MoveToNextLine();
-        found = scanLine->text.find(pattern);
-        if (found != Text::npos) {
-            scanCol = static_cast<int>(found + pattern.size());
-            return true;
-        }
-    }
-    return false;
-}
-
-int ScanStatement(StringsOfNode& lines, bool strayCloseBraces)
-{
-    scanLine = lines.first;
-    scanLineIndex = 1;
-    scanOpenBraces = 0;
-    int indent = 0;
-    if (strayCloseBraces && scanLine->text.find('}') != LineText::npos) {
-        ExpandTabs(*scanLine);
-        BlankStrayBracesInLead(lines, *scanLine);
-        indent = loadingMode ? LeadingSpaces(*scanLine) : 0;
-        RemoveLeadingSpaces(*scanLine, indent);
-    } else {
-        indent = ExpandTabsAndRemove(*scanLine, loadingMode ? -1 : 0);
-    }
-    scanCol = 0;
-    int lineClass = ClassifyLine(*scanLine);
-
-    switch (lineClass) {
-    case LineClass::Blank:
-        scanCol = Length(scanLine);
-        return ScanBlank;
-    case LineClass::LabelOnly:
-        scanCol = Length(scanLine);
-        return ScanLabel;
-    case LineClass::LineComment:
-        scanCol = Length(scanLine);
-        return ScanLineComment;
-    case LineClass::Preprocessor: {
-        bool inComment = false;
-        for (;;) {
-            scanCol = Length(scanLine);
-            if (!DirectiveGoesOn(*scanLine, inComment))
-                return ScanDirective;
-            if (IsLast(scanLine))
-                return ScanDirectiveOpen;
-            MoveToNextLine();
-            Normalise(*scanLine, indent, inComment);
-        }
-    }
-    case LineClass::BlockComment:
-        FindFrom("/*");
-        return FindCommentEnd(indent) ? ScanComment : ScanOpenComment;
-    default:
-        break;
-    }
-
-    StatementReading reading(lineClass);
-    for (;;) {
-        const LineText& text = scanLine->text;
-        if (scanCol >= Length(scanLine)) {
-            if (IsLast(scanLine))
-                return ScanRunsOut;
-            MoveToNextLine();
-            Normalise(*scanLine, indent);
-            // Stray braces that lead the line would leave the line as a directive, a label or
-            // a "for" once blanked out; the other ones can be blanked out where they are met.
-            if (strayCloseBraces && !reading.InBraces())
-                BlankStrayBracesInLead(lines, *scanLine);
-            if (IsDirectiveLine(*scanLine)) {
-                // A directive inside a statement is not code: pass over it and its
-                // continuation lines, so that its braces and semicolons do not count.
-                bool inComment = false;
-                bool goesOn = DirectiveGoesOn(*scanLine, inComment);
-                while (goesOn && !IsLast(scanLine)) {
-                    MoveToNextLine();
-                    Normalise(*scanLine, indent, inComment);
-                    goesOn = DirectiveGoesOn(*scanLine, inComment);
-                }
-                scanCol = Length(scanLine);
-                if (IsLast(scanLine))
-                    return goesOn ? ScanDirectiveOpen : ScanRunsOut;
-                continue;
-            }
-            reading.NextLine(ClassifyLine(*scanLine));
-            scanCol = 0;
-            continue;
-        }
-
-        int restLength = Length(scanLine) - scanCol;
-        ++scanCol;
-        char x = text[static_cast<size_t>(scanCol - 1)];
-        // Every blank, not only the space, is passed over: trimming removes control
-        // characters as blanks, and a blank that counted here would turn "= <blank> {" from
-        // a block into an initializer once it is trimmed away.
-        if (IsBlank(x))
-            continue;
-        if (x == '"' || x == '\'') {
-            int result = SkipLiteral(x);
-            if (result != LiteralClosed)
-                return result;
-            reading.Significant(x);
-            continue;
-        }
-        if (x == '/') {
-            // A "/" that ends its line starts no comment, but it is still what came last:
-            // "= /" before a "{" on the next line is no initializer, whichever line it is on.
-            if (restLength < 2) {
-                reading.Significant('/');
-            } else if (text[static_cast<size_t>(scanCol)] == '/') {
-                scanCol = Length(scanLine);
-            } else if (text[static_cast<size_t>(scanCol)] == '*') {
-                ++scanCol;
-                if (!FindCommentEnd(indent))
-                    return ScanOpenComment;
-            } else {
-                reading.Significant('/');
-            }
-            continue;
-        }
-        switch (reading.Read(x)) {
-        case StatementReading::Step::On:
-            break;
-        case StatementReading::Step::Ends:
-            return ScanSemicolon;
-        case StatementReading::Step::OpensBody:
-            return !loadingMode && BraceStaysText(lines, scanLine, '{') ? ScanInertBrace
-                                                                        : ScanOpenBrace;
-        case StatementReading::Step::ClosesBody:
-            if (!loadingMode && BraceStaysText(lines, scanLine, '}'))
-                return ScanInertBrace;
-            if (!strayCloseBraces)
-                return ScanCloseBrace;
-            scanCol =
-                static_cast<int>(BlankBraces(scanLine->text, static_cast<size_t>(scanCol - 1)));
-            break;
-        case StatementReading::Step::InertBrace:
-            return ScanInertBrace;
-        }
-        if (x == '{' || x == '}')
-            scanOpenBraces = reading.OpenBraces();
-    }
+    BlockLines block(lines, context, strayCloseBraces);
+    const StatementEnd end = ReadStatement(block, context);
+    return block.Result(end);
 }
 
 }  // namespace quillet

@@ -22,42 +22,39 @@ constexpr int ScanLiteralRunsOut = 22;
 // statement as a block's brace would, and opens or closes nothing.
 constexpr int ScanInertBrace = 23;
 
-// Where the last scan stopped: the line and the 1-based column in it (0: before the first
-// character). Shared by the scanner and the analysis; the program has one thread.
-extern StringOfNode* scanLine;
-extern int scanCol;
-// The 1-based position of scanLine in the scanned list, so that the analysis knows how many
-// lines lie before and after it without counting them.
-extern int scanLineIndex;
-// How many braces of an initializer that began at "= {" were still open where the scan
-// stopped; 0 outside one.
-extern int scanOpenBraces;
+// What a scan is told by the reading it serves.
+struct ScanContext {
+    // True only while a file is read and analysed: then the scanner removes each statement's
+    // indentation, and the braces that stay text are marked in the lines (below) rather than
+    // looked for in the conditionals around them (BraceStaysText). False while editing.
+    bool loadingMode = false;
+    // While a file is loaded, the bytes that stand in its lines for the braces that stay text
+    // (unsigned values); -1 when there are none.
+    int inertOpenBrace = -1;
+    int inertCloseBrace = -1;
+};
 
-// True only while a file is read and analysed; then the scanner removes each statement's
-// indentation.
-extern bool loadingMode;
+// Where a scan stopped, and what it found on its way.
+struct ScanResult {
+    int code = ScanBlank;              // what it stopped at: one of the codes above
+    StringOfNode* scanLine = nullptr;  // the line where it stopped
+    int scanCol = 0;                   // the 1-based column there; 0: before the first character
+    // The 1-based position of scanLine in the scanned list, so that the analysis knows how
+    // many lines lie before and after it without counting them.
+    int scanLineIndex = 1;
+    // Braces of an initializer (from "= {") or an enumeration still open where it stopped.
+    int scanOpenBraces = 0;
+    // Closing braces that it blanked out because they closed nothing.
+    long blankedCloseBraces = 0;
+};
 
-// While a file is loaded, the bytes that stand in its lines for the braces that stay text
-// (unsigned values); -1 when there are none. The loader sets them around the analysis.
-extern int inertOpenBrace;
-extern int inertCloseBrace;
-
-// The closing braces that scans have blanked out because they closed nothing; the loader
-// looks at it around the analysis.
-extern long blankedCloseBraces;
-
-// Finds where the first statement of `lines` ends, normalising the lines it reads (tabs
-// expanded, trailing blanks removed, and while loading the statement's indentation). Does
-// not use or change `lines.current`. With `strayCloseBraces` a closing brace outside an
-// initializer or enumeration closes nothing: it is blanked out and the scan goes on as if it
-// had been a blank from the start (scanning again from the start after each one would take
-// time with the square of their number). While no file is loaded, a block's brace in a
-// branch of conditional compilation that may stay text (BraceStaysText) ends the statement as
-// ScanInertBrace.
-int ScanStatement(StringsOfNode& lines, bool strayCloseBraces = false);
-
-// Searches `pattern` after the scan position, then in the following lines; on success the
-// scan position is the pattern's last character.
-bool FindFrom(const Text& pattern);
+// Finds where the first statement of `lines` ends (ReadStatement), normalising the lines it
+// reads: tabs expanded, trailing blanks removed, and while loading the statement's
+// indentation. Does not use or change `lines.current`. With `strayCloseBraces` a closing brace
+// outside an initializer or enumeration closes nothing: it is blanked out and counted. While
+// no file is loaded, a block's brace in a branch of conditional compilation that may stay
+// text (BraceStaysText) ends the statement as ScanInertBrace.
+ScanResult ScanStatement(StringsOfNode& lines, const ScanContext& context,
+                         bool strayCloseBraces = false);
 
 }  // namespace quillet

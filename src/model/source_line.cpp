@@ -143,6 +143,27 @@ int ClassifyLead(std::string_view s, bool closeBracesAreBlanks)
     }
 }
 
+size_t LeadWithBracesEnd(std::string_view text)
+{
+    size_t at = 0;
+    auto skipBracesAndBlanks = [&] {
+        while (at < text.size() && (text[at] == '}' || IsBlank(text[at])))
+            ++at;
+    };
+    for (;;) {
+        skipBracesAndBlanks();
+        const size_t wordStart = at;
+        while (at < text.size() && IsIdentifierCharacter(text[at], at == wordStart))
+            ++at;
+        if (at == wordStart)
+            return at;
+        skipBracesAndBlanks();
+        if (at >= text.size() || text[at] != ':')
+            return at;
+        ++at;
+    }
+}
+
 int ClassifyLine(const StringOfNode& line)
 {
     return ClassifyText(line.text);

@@ -83,6 +83,11 @@ int ClassifyText(std::string_view text);
 // they had been blanked out.
 int ClassifyLead(std::string_view text, bool closeBracesAreBlanks);
 
+// Where the run of blanks, closing braces, words and label colons at the start of `text`
+// ends: the closing braces before it are those that ClassifyLead can take as blanks, and
+// those that a scan blanks out as stray ones before it classifies a line.
+size_t LeadWithBracesEnd(std::string_view text);
+
 // Tabs to spaces with stops every 8 columns, then trailing blanks removed. A tab inside a
 // string or character literal (a raw string too) stays a tab: it is a character of the
 // string. `startsInComment`: the line begins inside a block comment.

@@ -247,7 +247,6 @@ TEST_F(FileCommands, AfterASaveThatFailedTheNextCommandAsksAgain)
 TEST_F(FileCommands, OpenReadsTheChosenFileAndNamesTheDocumentAfterIt)
 {
     Write("sub dir/b.cpp", "y = 2;\nz = 3;\n");
-    loadingMode = false;
     Script({File("sub dir/b.cpp")});
     form->Open3Click();
     ExpectAsked({OpenAsked});
@@ -259,7 +258,6 @@ TEST_F(FileCommands, OpenReadsTheChosenFileAndNamesTheDocumentAfterIt)
     EXPECT_EQ(form->document.root.strings.first->text, "b.cpp");
     EXPECT_NE(Lines().find("z = 3;"), std::string::npos);
     EXPECT_EQ(form->modified, 0);
-    EXPECT_FALSE(loadingMode);
     ExpectViewAtStart();
 
     // Closing now asks nothing.
@@ -364,7 +362,6 @@ TEST_F(FileCommands, OpenAsksAboutChangesAndFallsBackToNewWhenTheFileCannotBeRea
         EXPECT_EQ(Lines(), test.lines);
         EXPECT_EQ(form->modified, test.modifiedAfter);
         EXPECT_EQ(form->viewReady, 1);
-        EXPECT_FALSE(loadingMode);
         dialogs.asked.clear();
     }
 }

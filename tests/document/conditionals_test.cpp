@@ -345,9 +345,7 @@ TEST(ConditionalFiles, FuzzFindingsLoadAndSaveToAFixedPoint)
 
 Quillet& Loaded(Quillet& document, const std::string& bytes)
 {
-    loadingMode = true;
     document.LoadFromBytes(bytes);
-    loadingMode = false;
     return document;
 }
 

@@ -28,9 +28,7 @@ struct EncodingCase {
 
 Quillet& Loaded(Quillet& document, const std::string& bytes)
 {
-    loadingMode = true;
     document.LoadFromBytes(bytes);
-    loadingMode = false;
     return document;
 }
 

@@ -53,9 +53,7 @@ std::string Format(const std::string& bytes)
     std::string fileName = directory.File("source.c");
     WriteBytes(fileName, bytes);
     Quillet document;
-    loadingMode = true;
     bool failed = document.LoadFromFile(fileName);
-    loadingMode = false;
     EXPECT_FALSE(failed);
     EXPECT_EQ(CheckTree(document.root), "") << bytes;
     return document.SourceText();

@@ -26,9 +26,7 @@ class KeptDocument {
 public:
     explicit KeptDocument(std::string_view bytes)
     {
-        loadingMode = true;
         document.LoadFromBytes(bytes);
-        loadingMode = false;
         document.keepLayout = true;
     }
 
@@ -71,11 +69,10 @@ public:
         text.replace(text.find(from), from.size(), to);
         line->text = text;
         node->RefreshFirstLine();
-        levelFloor = node->level > 1 ? node->level - 1 : node->level;
         curNode = node;
         curLine = line;
         ViewCursor view{curNode, curLine, cursorCol, scrollCol, cursorRow, topPos, topRow};
-        Reanalyse(view, *node);
+        Reanalyse(view, *node, node->level > 1 ? node->level - 1 : node->level);
         history.End({curNode, curLine, 0}, true, EditKind::Other, nullptr);
         ASSERT_EQ(CheckTree(document.root), "");
     }
@@ -262,9 +259,7 @@ TEST(WriterLayouts, ReadBackAsTheSameTree)
     for (const Layout& layout : {Layout{false, 4, false}, Layout{true, 4, true},
                                  Layout{false, 2, true}, Layout{true, 4, false}}) {
         Quillet document;
-        loadingMode = true;
         document.LoadFromBytes(file);
-        loadingMode = false;
         document.layout = layout;
         const std::string written = document.SourceText();
         EXPECT_EQ(testing::Format(written), canonical) << written;
@@ -276,11 +271,9 @@ TEST(WriterLayouts, ReadBackAsTheSameTree)
 TEST(WriterLayouts, AttachedBracesCuddleElseAndWhile)
 {
     Quillet document;
-    loadingMode = true;
     document.LoadFromBytes("void f()\n{\n    if (a)\n    {\n        b();\n    }\n    else\n    {\n"
                            "        c();\n    }\n    do\n    {\n        d();\n    }\n"
                            "    while (e);\n    x(); // c\n}\n");
-    loadingMode = false;
     document.layout = {true, 4, true};
     EXPECT_EQ(document.SourceText(),
               "void f() {\n\tif (a) {\n\t\tb();\n\t} else {\n\t\tc();\n\t}\n\tdo {\n\t\td();\n"
@@ -290,9 +283,7 @@ TEST(WriterLayouts, AttachedBracesCuddleElseAndWhile)
 TEST(WriterLayouts, BraceAfterALineCommentGoesOnItsOwnLine)
 {
     Quillet document;
-    loadingMode = true;
     document.LoadFromBytes("int f() // note\n{\n    return 1;\n}\n");
-    loadingMode = false;
     document.layout = {false, 2, true};
     EXPECT_EQ(document.SourceText(), "int f() // note\n{\n  return 1;\n}\n");
 }

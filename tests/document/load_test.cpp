@@ -30,9 +30,7 @@ Loaded Load(const std::string& bytes)
     std::string fileName = directory.File("a.c");
     WriteBytes(fileName, bytes);
     Quillet document;
-    loadingMode = true;
     bool failed = document.LoadFromFile(fileName);
-    loadingMode = false;
     EXPECT_EQ(CheckTree(document.root), "");
     EXPECT_EQ(document.root.state, StateExpanded);
     return {failed, DumpTree(document.root), document.crLfLineEnds};
@@ -130,9 +128,7 @@ TEST(Load, ReplacesTheBlocksAndKeepsTheDisplayName)
     Quillet document;
     document.root.strings.first->text = "shown.c";
     testing::BuildTree(document.root, "Plain closed \"f()\"\n  Plain leaf \"x;\"\n");
-    loadingMode = true;
     EXPECT_FALSE(document.LoadFromFile(fileName));
-    loadingMode = false;
     EXPECT_EQ(CheckTree(document.root), "");
     EXPECT_EQ(DumpTree(document.root), "Plain leaf \"int x;\"\nPlain leaf \"\"\n");
     EXPECT_EQ(document.root.strings.count, 1);
@@ -159,22 +155,21 @@ TEST(Load, TellsTheObserverNothingAndKeepsIt)
     testing::BuildTree(document.root, "Plain closed \"g()\"\n  Plain leaf \"z;\"\n");
     CountingObserver observer;
     TreeObserver* previous = SetTreeObserver(&observer);
-    loadingMode = true;
     EXPECT_FALSE(document.LoadFromFile(fileName));
-    loadingMode = false;
     EXPECT_EQ(CurrentTreeObserver(), &observer);
     SetTreeObserver(previous);
     EXPECT_EQ(observer.calls, 0);
 }
 
-TEST(Load, IndentationStaysOutsideLoadingMode)
+// The document tells the analysis that it loads: no caller has to.
+TEST(Load, TakesTheIndentationOutOfStatements)
 {
     TempDir directory;
     std::string fileName = directory.File("c.c");
     WriteBytes(fileName, "  a;\n");
     Quillet document;
     EXPECT_FALSE(document.LoadFromFile(fileName));
-    EXPECT_EQ(DumpTree(document.root), "Plain leaf \"  a;\"\nPlain leaf \"\"\n");
+    EXPECT_EQ(DumpTree(document.root), "Plain leaf \"a;\"\nPlain leaf \"\"\n");
 }
 
 }  // namespace

@@ -67,9 +67,7 @@ TEST(Write, LargeTextGoesOutInPiecesInOrder)
 {
     Quillet document;
     const std::string text = ManyStatements(3 << 20);
-    loadingMode = true;
     document.LoadFromBytes(text);
-    loadingMode = false;
 
     std::vector<std::string> pieces;
     EXPECT_TRUE(document.WriteSource([&](std::string_view piece) {
@@ -102,9 +100,7 @@ TEST(Write, PiecesStayNearTheirSizeInEveryShape)
     longComment += "*/\n";
     for (const std::string& text : {deepNest, longComment, ManyStatements(3 << 20)}) {
         Quillet document;
-        loadingMode = true;
         document.LoadFromBytes(text);
-        loadingMode = false;
         size_t largest = 0;
         size_t total = 0;
         document.WriteSource([&](std::string_view piece) {
@@ -351,9 +347,7 @@ TEST_F(Save, FullDiskKeepsTheOldFileAndSaysWhy)
     const std::string old = "the old text\n";
     WriteBytes(fileName, old);
     // Text of several pieces, so that the disk fills after some of them have been written.
-    loadingMode = true;
     document.LoadFromBytes(ManyStatements(3 << 20));
-    loadingMode = false;
 
     // A file size limit makes writes fail as a full disk would, for every user.
 
@@ -380,9 +374,7 @@ TEST_F(Save, SavedFileLoadsBackToTheSameBytes)
     document.crLfLineEnds = true;
     EXPECT_FALSE(document.SaveToFile(fileName));
     Quillet loaded;
-    loadingMode = true;
     EXPECT_FALSE(loaded.LoadFromFile(fileName));
-    loadingMode = false;
     EXPECT_TRUE(loaded.crLfLineEnds);
     EXPECT_FALSE(loaded.SaveToFile(fileName));
     EXPECT_EQ(ReadBytes(fileName), "f()\r\n{\r\n    x;\r\n};\r\n");

@@ -1,6 +1,7 @@
 #include "model/analyse.h"
 #include "model/scanner.h"
 #include "model/tree_check.h"
+#include "model_helpers.h"
 #include "support/integrity_trap.h"
 #include "support/tree_text.h"
 
@@ -45,12 +46,6 @@ void FillLines(StringsOfNode& lines, const std::vector<std::string>& texts)
 
 class AnalyseTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        loadingMode = false;
-        levelFloor = 1;
-    }
-
     // Puts `text` (lines split at line feeds) into the one top-level block of `root`, as the
     // loader does, analyses it and returns the tree's dump.
     std::string AnalyseText(const std::string& text, bool loading = true)
@@ -59,10 +54,9 @@ protected:
         root.AddAfterSubNode();
         root.SetState(StateExpanded);
         FillLines(root.firstSub->strings, SplitAtLineFeeds(text));
-        loadingMode = loading;
-        levelFloor = 1;
-        Analyse(*root.firstSub);
-        loadingMode = false;
+        AnalysisContext context;
+        context.loadingMode = loading;
+        Analyse(*root.firstSub, context);
         EXPECT_EQ(CheckTree(root), "") << text;
         return DumpTree(root);
     }
@@ -281,8 +275,7 @@ TEST_F(AnalyseTest, ClosingBraceMovesTheFollowingSiblingsAfterTheBody)
               "  Plain leaf \"c;\"\n"
               "  Plain leaf \"d;\"\n"
               "Plain leaf \"e;\"\n");
-    levelFloor = 1;
-    Analyse(*root.firstSub->firstSub);
+    Analyse(*root.firstSub->firstSub, testing::EditingAnalysis(1));
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(DumpTree(root),
               "Plain closed bare \"f()\"\n"
@@ -299,8 +292,7 @@ TEST_F(AnalyseTest, BraceAtOrBelowTheFloorIsBlanked)
         "Plain closed \"f()\"\n"
         "  Plain leaf \"a; }\"\n";
     BuildTree(root, tree);
-    levelFloor = 2;
-    Analyse(*root.firstSub->firstSub);
+    Analyse(*root.firstSub->firstSub, testing::EditingAnalysis(2));
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(DumpTree(root),
               "Plain closed \"f()\"\n"
@@ -308,8 +300,7 @@ TEST_F(AnalyseTest, BraceAtOrBelowTheFloorIsBlanked)
               "  Plain leaf \"\"\n");
 
     BuildTree(root, tree);
-    levelFloor = 1;
-    Analyse(*root.firstSub->firstSub);
+    Analyse(*root.firstSub->firstSub, testing::EditingAnalysis(1));
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(DumpTree(root),
               "Plain closed \"f()\"\n"
@@ -319,8 +310,7 @@ TEST_F(AnalyseTest, BraceAtOrBelowTheFloorIsBlanked)
 TEST_F(AnalyseTest, BraceInATopLevelBlockNeverClosesTheRoot)
 {
     BuildTree(root, "Plain leaf \"a; } b;\"\n");
-    levelFloor = 0;
-    Analyse(*root.firstSub);
+    Analyse(*root.firstSub, testing::EditingAnalysis(0));
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(DumpTree(root),
               "Plain leaf \"a;\"\n"
@@ -336,7 +326,7 @@ TEST_F(AnalyseTest, UnfinishedStatementJoinsTheNextBlockWithItsBody)
               "Plain leaf \"y;\"\n");
     std::vector<const StringOfNode*> lines{root.firstSub->strings.first,
                                            root.firstSub->next->strings.first};
-    Analyse(*root.firstSub);
+    Analyse(*root.firstSub, AnalysisContext{});
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(DumpTree(root),
               "Plain open bare \"void f(int a,\" \"int b)\"\n"
@@ -352,7 +342,7 @@ TEST_F(AnalyseTest, StatementEndingBeforeABodyDetachesTheBody)
     BuildTree(root,
               "If open bare \"if (x);\"\n"
               "  Plain leaf \"y;\"\n");
-    Analyse(*root.firstSub);
+    Analyse(*root.firstSub, AnalysisContext{});
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(DumpTree(root),
               "If leaf \"if (x);\"\n"
@@ -365,7 +355,7 @@ TEST_F(AnalyseTest, OpenDirectiveBeforeABodyDetachesItAndGetsAnEmptyLine)
     BuildTree(root,
               "Plain closed \"#define A \\\\\"\n"
               "  Plain leaf \"y;\"\n");
-    Analyse(*root.firstSub);
+    Analyse(*root.firstSub, AnalysisContext{});
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(DumpTree(root),
               "Plain leaf \"#define A \\\\\" \"\"\n"
@@ -378,7 +368,7 @@ TEST_F(AnalyseTest, OpeningBraceOnAHeaderWithABodyMakesANewBody)
     BuildTree(root,
               "If closed semi \"if (x) { a;\"\n"
               "  Plain leaf \"old;\"\n");
-    Analyse(*root.firstSub);
+    Analyse(*root.firstSub, AnalysisContext{});
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(DumpTree(root),
               "If closed \"if (x)\"\n"
@@ -417,9 +407,7 @@ TEST_F(AnalyseTest, LinesMoveIntoBodiesAndRestsWithoutBeingCopied)
     FillLines(root.firstSub->strings, {"f() {", "  g(a,", "    b);", "}", "y;"});
     const StringOfNode* statementStart = root.firstSub->strings.LineAt(2);
     const StringOfNode* rest = root.firstSub->strings.LineAt(5);
-    loadingMode = true;
-    Analyse(*root.firstSub);
-    loadingMode = false;
+    Analyse(*root.firstSub, testing::LoadingAnalysis());
     ASSERT_EQ(CheckTree(root), "");
     ASSERT_EQ(DumpTree(root),
               "Plain closed bare \"f()\"\n"
@@ -433,13 +421,13 @@ TEST_F(AnalyseTest, BrokenLeafIsFatal)
 {
     BuildTree(root, "Plain leaf \"x;\"\n");
     root.firstSub->state = StateCollapsed;
-    EXPECT_EQ(testing::FatalMessageOf([&] { Analyse(*root.firstSub); }),
+    EXPECT_EQ(testing::FatalMessageOf([&] { Analyse(*root.firstSub, AnalysisContext{}); }),
               "Fatal error \u21161 function Analyse");
     root.firstSub->state = StateLeaf;
 
     BuildTree(root, "Plain leaf \"x = 1\"\nPlain leaf \"+ 2;\"\n");
     root.firstSub->curSub = root.firstSub->next;
-    EXPECT_EQ(testing::FatalMessageOf([&] { Analyse(*root.firstSub); }),
+    EXPECT_EQ(testing::FatalMessageOf([&] { Analyse(*root.firstSub, AnalysisContext{}); }),
               "Fatal error \u21162 function Analyse");
     root.firstSub->curSub = root.firstSub;
 }
@@ -481,9 +469,9 @@ TEST_F(AnalyseTest, DeepNestingNeedsNoStack)
     root.AddAfterSubNode();
     root.SetState(StateExpanded);
     FillLines(root.firstSub->strings, SplitAtLineFeeds(text));
-    loadingMode = true;
-    OnSmallStack([](void* top) { Analyse(*static_cast<Node*>(top)); }, root.firstSub);
-    loadingMode = false;
+    OnSmallStack(
+        [](void* top) { Analyse(*static_cast<Node*>(top), testing::LoadingAnalysis()); },
+        root.firstSub);
     ASSERT_EQ(CheckTree(root), "");
     const Node* node = root.firstSub;
     while (node->count > 0)

@@ -120,24 +120,6 @@ TEST(InertBraces, MarksAreBytesTheTextDoesNotHold)
     EXPECT_EQ(close, 0x90);
 }
 
-// Sets the marks for one scope, as the loader does around the analysis.
-class Marks {
-public:
-    Marks()
-    {
-        inertOpenBrace = 0xFF;
-        inertCloseBrace = 0xFE;
-        loadingMode = true;
-    }
-    ~Marks()
-    {
-        inertOpenBrace = inertCloseBrace = -1;
-        loadingMode = false;
-    }
-    Marks(const Marks&) = delete;
-    Marks& operator=(const Marks&) = delete;
-};
-
 TEST(InertBraces, TheScannerEndsAStatementAtAMarkAsAtABlocksBrace)
 {
     struct Case {
@@ -153,12 +135,17 @@ TEST(InertBraces, TheScannerEndsAStatementAtAMarkAsAtABlocksBrace)
         {"a mark inside an initializer is text", "v = { \xFE };", ScanSemicolon, 10},
         {"an opening mark in an enumeration is text", "enum E \xFF A;", ScanSemicolon, 11},
     };
-    Marks marks;
+    // As the loader tells the analysis.
+    ScanContext marks;
+    marks.loadingMode = true;
+    marks.inertOpenBrace = 0xFF;
+    marks.inertCloseBrace = 0xFE;
     for (const Case& c : cases) {
         StringsOfNode lines;
         testing::SetLines(lines, {c.line});
-        EXPECT_EQ(ScanStatement(lines), c.result) << c.name;
-        EXPECT_EQ(scanCol, c.column) << c.name;
+        const ScanResult scan = ScanStatement(lines, marks);
+        EXPECT_EQ(scan.code, c.result) << c.name;
+        EXPECT_EQ(scan.scanCol, c.column) << c.name;
     }
 }
 

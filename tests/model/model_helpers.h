@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/analyse.h"
 #include "model/line_list.h"
 #include "model/node.h"
 #include "model/tree_observer.h"
@@ -8,6 +9,22 @@
 #include <vector>
 
 namespace quillet::testing {
+
+// What the loader tells the analysis of a file it reads.
+inline AnalysisContext LoadingAnalysis()
+{
+    AnalysisContext loading;
+    loading.loadingMode = true;
+    return loading;
+}
+
+// What the editing keys tell the analysis.
+inline AnalysisContext EditingAnalysis(int levelFloor)
+{
+    AnalysisContext editing;
+    editing.levelFloor = levelFloor;
+    return editing;
+}
 
 // Replaces the lines of `lines` with `texts` (at least one) and makes the line at 1-based
 // `currentIndex` current.

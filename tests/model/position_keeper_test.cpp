@@ -210,19 +210,15 @@ struct EditedWindow {
     LinePos topPos;
     int topRow = 1;
 
+    // As after a key at the top level, whose floor is 1.
     void Reanalyse(Node& node)
     {
         ViewCursor view{curNode, curLine, cursorCol, scrollCol, cursorRow, topPos, topRow};
-        quillet::Reanalyse(view, node);
+        quillet::Reanalyse(view, node, 1);
     }
 };
 
-class KeeperAndReanalyse : public ::testing::Test {
-protected:
-    void TearDown() override { levelFloor = 1; }
-};
-
-TEST_F(KeeperAndReanalyse, TheFirstVisibleRowFollowsItsLineWhenABlockIsTakenIn)
+TEST(KeeperAndReanalyse, TheFirstVisibleRowFollowsItsLineWhenABlockIsTakenIn)
 {
     // Deleting the semicolon of a statement above the view joins the first visible row's
     // block to it: the row's line moves, the block goes.
@@ -238,7 +234,6 @@ TEST_F(KeeperAndReanalyse, TheFirstVisibleRowFollowsItsLineWhenABlockIsTakenIn)
     window.curNode = root.firstSub;
     window.curLine = root.firstSub->strings.first;
     window.cursorCol = 5;
-    levelFloor = 1;
     window.Reanalyse(*window.curNode);
     ASSERT_EQ(CheckTree(root), "");
     EXPECT_FALSE(keeper.Settle(root));
@@ -247,7 +242,7 @@ TEST_F(KeeperAndReanalyse, TheFirstVisibleRowFollowsItsLineWhenABlockIsTakenIn)
     EXPECT_EQ(RowNumber(window.topPos), 2);
 }
 
-TEST_F(KeeperAndReanalyse, ARowThatAnEditFoldsAwayGivesWayToTheFoldedBlock)
+TEST(KeeperAndReanalyse, ARowThatAnEditFoldsAwayGivesWayToTheFoldedBlock)
 {
     // Typing a statement end into the first line of a block that holds a whole braced
     // text: the analysis of the body makes new, collapsed blocks, and the line that was the
@@ -266,7 +261,6 @@ TEST_F(KeeperAndReanalyse, ARowThatAnEditFoldsAwayGivesWayToTheFoldedBlock)
     window.curNode = root.firstSub;
     window.curLine = root.firstSub->strings.first;
     window.cursorCol = 15;
-    levelFloor = 1;
     window.Reanalyse(*window.curNode);
     ASSERT_EQ(CheckTree(root), "");
     EXPECT_TRUE(keeper.Settle(root));
@@ -279,7 +273,7 @@ TEST_F(KeeperAndReanalyse, ARowThatAnEditFoldsAwayGivesWayToTheFoldedBlock)
     EXPECT_TRUE(InTree(root, {window.curNode, window.curLine}));
 }
 
-TEST_F(KeeperAndReanalyse, AFollowedLineStaysItselfInsideFoldsAndGoesWithItsBlock)
+TEST(KeeperAndReanalyse, AFollowedLineStaysItselfInsideFoldsAndGoesWithItsBlock)
 {
     // What belongs to a line (a problem found in it) stays on that line while an edit above
     // adds rows, even hidden in a collapsed block, where a row would give way to the block;
@@ -302,7 +296,6 @@ TEST_F(KeeperAndReanalyse, AFollowedLineStaysItselfInsideFoldsAndGoesWithItsBloc
     window.curNode = root.firstSub;
     window.curLine = root.firstSub->strings.first;
     window.cursorCol = 3;
-    levelFloor = 1;
     window.Reanalyse(*window.curNode);
     ASSERT_EQ(CheckTree(root), "");
     ASSERT_EQ(root.count, 4) << "the edit split the first block";
@@ -318,7 +311,7 @@ TEST_F(KeeperAndReanalyse, AFollowedLineStaysItselfInsideFoldsAndGoesWithItsBloc
     EXPECT_EQ(after, afterBefore);
 }
 
-TEST_F(KeeperAndReanalyse, ABlockReplacedByTheOneAfterItTakesItsRows)
+TEST(KeeperAndReanalyse, ABlockReplacedByTheOneAfterItTakesItsRows)
 {
     // Delete on an empty block copies the next block into it and deletes the next block:
     // positions on the deleted block land on the copy's lines above.

@@ -76,16 +76,7 @@ bool IsLineOf(const Node& node, const StringOfNode* line)
     return false;
 }
 
-class ReanalyseFuzz : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        levelFloor = 1;
-        loadingMode = false;
-    }
-};
-
-TEST_F(ReanalyseFuzz, RandomKeystrokesKeepTreeCursorAndPositionsSound)
+TEST(ReanalyseFuzz, RandomKeystrokesKeepTreeCursorAndPositionsSound)
 {
     const char* seedText = std::getenv("QUILLET_SEED");
     const unsigned seed =
@@ -109,10 +100,7 @@ TEST_F(ReanalyseFuzz, RandomKeystrokesKeepTreeCursorAndPositionsSound)
             lines.AddAfterString();
             lines.current->text = program[i];
         }
-        loadingMode = true;
-        levelFloor = 1;
-        Analyse(*root.firstSub);
-        loadingMode = false;
+        Analyse(*root.firstSub, testing::LoadingAnalysis());
         ASSERT_EQ(CheckTree(root), "");
 
         Window window;
@@ -130,6 +118,7 @@ TEST_F(ReanalyseFuzz, RandomKeystrokesKeepTreeCursorAndPositionsSound)
             TrimRight(text);
             int place = pick(static_cast<int>(text.size()) + 1);
             std::string what;
+            int levelFloor = 1;
             switch (pick(5)) {
             case 0:
             case 1:
@@ -171,7 +160,7 @@ TEST_F(ReanalyseFuzz, RandomKeystrokesKeepTreeCursorAndPositionsSound)
             ViewCursor view{window.curNode,   window.curLine, window.cursorCol,
                             window.scrollCol, window.cursorRow, window.topPos,
                             window.topRow};
-            Reanalyse(view, node);
+            Reanalyse(view, node, levelFloor);
             keeper.Settle(root);
 
             ASSERT_EQ(CheckTree(root), "");

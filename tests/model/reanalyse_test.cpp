@@ -81,9 +81,9 @@ bool InTree(Node& root, LinePos pos)
 // at it (never below 1).
 enum class Key { Typed, Deleted };
 
-void SetFloor(Key key, const Node& block)
+int FloorOf(Key key, const Node& block)
 {
-    levelFloor = key == Key::Typed && block.level > 1 ? block.level - 1 : block.level;
+    return key == Key::Typed && block.level > 1 ? block.level - 1 : block.level;
 }
 
 struct EditCase {
@@ -100,12 +100,6 @@ struct EditCase {
 
 class ReanalyseTest : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        levelFloor = 1;
-        loadingMode = false;
-    }
-
     void Run(const EditCase& c, int scrollCol = 0)
     {
         SCOPED_TRACE(c.name);
@@ -119,10 +113,8 @@ protected:
         LinePos cursor = FindText(root, c.cursorLine);
         ASSERT_FALSE(cursor.IsNull()) << c.cursorLine;
         window.PlaceCursor(cursor, c.cursorPlace);
-        SetFloor(c.key, *cursor.node);
-
         ViewCursor view = window.View();
-        Reanalyse(view, *cursor.node);
+        Reanalyse(view, *cursor.node, FloorOf(c.key, *cursor.node));
 
         EXPECT_EQ(CheckTree(root), "");
         EXPECT_EQ(DumpTree(root), c.after);
@@ -332,9 +324,8 @@ TEST_F(ReanalyseTest, ALineThatMovesIsTheSameObjectAndTheCursorGoesWithIt)
     Window window;
     window.topPos = RowAt(root, 1);
     window.PlaceCursor(second, 2);
-    levelFloor = 1;
     ViewCursor view = window.View();
-    Reanalyse(view, *second.node);
+    Reanalyse(view, *second.node, 1);
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(DumpTree(root),
               "Plain leaf \"x = 1;\"\nPlain leaf \" y = f(a,\" \"b);\"\nPlain leaf \"z;\"\n");
@@ -356,9 +347,8 @@ TEST_F(ReanalyseTest, CursorRowIsCountedFromTheFirstVisibleRow)
     window.topPos = FindText(root, "d;");
     window.topRow = 3;
     window.PlaceCursor(cursor, 5);
-    levelFloor = 1;
     ViewCursor view = window.View();
-    Reanalyse(view, *cursor.node);
+    Reanalyse(view, *cursor.node, 1);
     EXPECT_EQ(window.curLine->text, " b;");
     EXPECT_EQ(window.cursorRow, 0);
     EXPECT_EQ(CheckTree(root), "");

@@ -15,24 +15,12 @@ using testing::LinesOf;
 using testing::SetLines;
 using testing::TextsOf;
 
-// Sets loadingMode for one test and puts it back.
-class LoadingModeScope {
-public:
-    explicit LoadingModeScope(bool value) : saved(loadingMode) { loadingMode = value; }
-    ~LoadingModeScope() { loadingMode = saved; }
-    LoadingModeScope(const LoadingModeScope&) = delete;
-    LoadingModeScope& operator=(const LoadingModeScope&) = delete;
-
-private:
-    bool saved;
-};
-
 constexpr int AnyColumn = -1;
 
 struct ScanCase {
     const char* name;
     std::vector<std::string> lines;
-    bool loading;
+    bool loading;  // the context's loadingMode
     int code;
     int line;    // 1-based position of scanLine
     int column;  // scanCol, or AnyColumn
@@ -68,6 +56,7 @@ const ScanCase scanCases[] = {
     {"BlockCommentOverLines", {"/* a", "b */ x;"}, false, ScanComment, 2, 4, {}},
     {"BlockCommentEmpty", {"/**/", "x;"}, false, ScanComment, 1, 4, {}},
     {"BlockCommentSlashAfterOpening", {"/*/", "*/"}, false, ScanComment, 2, 2, {}},
+    {"BlockCommentOverAnEmptyLine", {"/* a", "", "  x */ y;"}, false, ScanComment, 3, 6, {}},
     {"BlockCommentNeverClosed", {"/* a", "b"}, false, ScanOpenComment, 2, AnyColumn, {}},
     // While loading, a comment's lines lose the indentation like the other lines of a block;
     // otherwise they would keep it and gain the block's on every save.
@@ -183,17 +172,19 @@ class ScanStatementCase : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(ScanStatementCase, StopsWhereTheStatementEnds)
 {
     const ScanCase& c = GetParam();
-    LoadingModeScope mode(c.loading);
     StringsOfNode lines;
     SetLines(lines, c.lines, static_cast<int>(c.lines.size()));
     StringOfNode* current = lines.current;
     const std::vector<StringOfNode*> objects = LinesOf(lines);
 
-    EXPECT_EQ(ScanStatement(lines), c.code);
-    EXPECT_EQ(scanLineIndex, c.line);
-    EXPECT_EQ(scanLine, lines.LineAt(c.line));
+    ScanContext context;
+    context.loadingMode = c.loading;
+    const ScanResult scan = ScanStatement(lines, context);
+    EXPECT_EQ(scan.code, c.code);
+    EXPECT_EQ(scan.scanLineIndex, c.line);
+    EXPECT_EQ(scan.scanLine, lines.LineAt(c.line));
     if (c.column != AnyColumn) {
-        EXPECT_EQ(scanCol, c.column);
+        EXPECT_EQ(scan.scanCol, c.column);
     }
     EXPECT_EQ(TextsOf(lines), c.after.empty() ? c.lines : c.after);
     EXPECT_EQ(lines.current, current) << "the scan does not move the current line";
@@ -211,56 +202,16 @@ TEST(ScanStatement, StartsEachScanAtTheFirstLine)
 {
     StringsOfNode lines;
     SetLines(lines, {"a = 1", "b;", "c;"});
-    EXPECT_EQ(ScanStatement(lines), ScanSemicolon);
-    EXPECT_EQ(scanLineIndex, 2);
+    EXPECT_EQ(ScanStatement(lines, ScanContext{}).scanLineIndex, 2);
     lines.current = lines.first;
     lines.DeleteString();
     lines.current = lines.first;
     lines.DeleteString();
-    EXPECT_EQ(ScanStatement(lines), ScanSemicolon);
-    EXPECT_EQ(scanLine, lines.first);
-    EXPECT_EQ(scanLineIndex, 1);
-    EXPECT_EQ(scanCol, 2);
-}
-
-struct FindCase {
-    std::vector<std::string> lines;
-    int startColumn;
-    std::string pattern;
-    bool found;
-    int line;
-    int column;
-};
-
-TEST(FindFrom, FindsThePatternAfterTheScanPosition)
-{
-    const FindCase cases[] = {
-        {{"a */ b"}, 0, "*/", true, 1, 4},
-        {{"*/ a */"}, 1, "*/", true, 1, 7},
-        {{"*/ a */"}, 2, "*/", true, 1, 7},
-        {{"*/"}, 0, "*/", true, 1, 2},
-        {{"/*/"}, 2, "*/", false, 1, 2},
-        // On later lines the whole text is searched.
-        {{"a", "*/ b"}, 0, "*/", true, 2, 2},
-        {{"a */", "*/ b"}, 4, "*/", true, 2, 2},
-        {{"a", "", "  x */"}, 1, "*/", true, 3, 6},
-        // Not found: the last line, the column unchanged.
-        {{"a", "b", "c"}, 1, "*/", false, 3, 1},
-        {{"x"}, 0, "/*", false, 1, 0},
-    };
-    for (const FindCase& c : cases) {
-        StringsOfNode lines;
-        SetLines(lines, c.lines);
-        const std::vector<std::string> texts = TextsOf(lines);
-        scanLine = lines.first;
-        scanLineIndex = 1;
-        scanCol = c.startColumn;
-        EXPECT_EQ(FindFrom(c.pattern), c.found) << c.lines[0] << " from " << c.startColumn;
-        EXPECT_EQ(scanLine, lines.LineAt(c.line)) << c.lines[0];
-        EXPECT_EQ(scanLineIndex, c.line) << c.lines[0];
-        EXPECT_EQ(scanCol, c.column) << c.lines[0];
-        EXPECT_EQ(TextsOf(lines), texts) << "the lines passed over are not normalised";
-    }
+    const ScanResult scan = ScanStatement(lines, ScanContext{});
+    EXPECT_EQ(scan.code, ScanSemicolon);
+    EXPECT_EQ(scan.scanLine, lines.first);
+    EXPECT_EQ(scan.scanLineIndex, 1);
+    EXPECT_EQ(scan.scanCol, 2);
 }
 
 }  // namespace

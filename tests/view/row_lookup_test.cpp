@@ -151,9 +151,7 @@ int ExpectNumbersOfTheWrittenLines(const std::string& text)
     const std::string path = ::testing::TempDir() + "quillet_row_lookup.c";
     std::ofstream(path, std::ios::binary) << text;
     Quillet document;
-    loadingMode = true;
     EXPECT_FALSE(document.LoadFromFile(path));
-    loadingMode = false;
     std::remove(path.c_str());
     Node& root = document.root;
     const std::vector<std::string> written = Lines(document.SourceText());
@@ -235,9 +233,7 @@ TEST(RowLookup, BareBlocksAboveDoNotPushTheNumbersDown)
     const std::string path = ::testing::TempDir() + "quillet_bare_blocks.c";
     std::ofstream(path, std::ios::binary) << text;
     Quillet document;
-    loadingMode = true;
     ASSERT_FALSE(document.LoadFromFile(path));
-    loadingMode = false;
     std::remove(path.c_str());
     // The writer gives the file back as it was.
     EXPECT_EQ(document.SourceText(), text);

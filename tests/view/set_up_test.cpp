@@ -27,12 +27,10 @@ std::unique_ptr<TForm1> CreatedWindow()
 
 TEST(FormCreate, GivesTheStartValuesAndAnEmptyDocumentNamedNoname)
 {
-    loadingMode = true;
     auto form = CreatedWindow();
     EXPECT_EQ(form->BorderWidth, 0);
     EXPECT_EQ(form->mouseHeld, 0);
     EXPECT_EQ(form->viewReady, 1);
-    EXPECT_FALSE(loadingMode);
     EXPECT_EQ(form->showSeparators, 1);
     EXPECT_EQ(form->insertMode, 1);
     EXPECT_EQ(form->modified, 0);
