@@ -65,6 +65,54 @@ std::string CodeName(char32_t code)
     return "U+" + hex;
 }
 
+// The text of `line` before a comment that it ends with, trimmed.
+std::string_view CodeOf(std::string_view line)
+{
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote != 0) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '/' && i + 1 < line.size() && (line[i + 1] == '/' || line[i + 1] == '*')) {
+            return Trimmed(line.substr(0, i));
+        }
+    }
+    return Trimmed(line);
+}
+
+// How a message names a block, in a few words: its first line of code, with what its
+// parentheses hold left out ("for (...)", "int main(...)") and a long rest cut short.
+std::string BlockName(const Node& block, Encoding encoding)
+{
+    constexpr int longest = 24;
+    std::string_view text;
+    for (const StringOfNode* line = block.strings.first;; line = line->next) {
+        text = CodeOf(line->text);
+        if (!text.empty() || line == block.strings.last)
+            break;
+    }
+    std::string name;
+    const size_t open = text.find('(');
+    if (open != std::string_view::npos) {
+        std::string_view head = TrimmedRight(text.substr(0, open));
+        const char* const parentheses = head.size() < open ? " (...)" : "(...)";
+        // Of a long head (a function's return type and name) the last word says most.
+        if (Cells(encoding, head) > longest && head.find_last_of(" \t*&") != head.npos)
+            head = head.substr(head.find_last_of(" \t*&") + 1);
+        name = std::string(head) + parentheses;
+    } else if (Cells(encoding, text) > longest) {
+        name = std::string(text.substr(0, ByteOfCell(encoding, text, longest))) + "...";
+    } else {
+        name = text;
+    }
+    return Utf8FromText(encoding, name);
+}
+
 }  // namespace
 
 CursorPlace TForm1::CursorHere() const
@@ -313,6 +361,11 @@ void TForm1::LiftIntoParent()
     Node* first = curNode;
     Node* parent = first->parent;
     Node* grand = parent->parent;
+    // The statements that followed the first one now stand after the block: a change that
+    // one key makes unasked, which the user must not miss.
+    const std::string name = BlockName(*parent, document.encoding);
+    const std::string block = name.empty() ? "a block" : "`" + name + "`";
+    ShowStatusMessage("Braces of " + block + " removed: Ctrl+Z takes it back");
     // The first block's later siblings follow the parent; moving the last one first keeps
     // their order.
     while (parent->lastSub != first) {

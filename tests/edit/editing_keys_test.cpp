@@ -357,5 +357,57 @@ TEST_F(EditingView, BlanksTypedBeforeAStatementAreNotSavedAsIndentation)
     EXPECT_EQ(Saved(), saved);
 }
 
+
+// A key that takes a block's braces away from around statements says so, naming the block:
+// its first line of code, what its parentheses hold left out, a long rest cut short.
+TEST_F(EditingView, BackspaceThatRemovesBracesSaysWhichBlock)
+{
+    struct Case {
+        const char* document;
+        Caret at;  // where Backspace is pressed
+        const char* message;
+    };
+    const Case cases[] = {
+        {"for (int i = 0; i < n; ++i)\n{\n    s += i;\n    s *= 2;\n}\n", {2, 6},
+         "Braces of `for (...)` removed: Ctrl+Z takes it back"},
+        {"static const std::vector<std::string> &all_the_names(int a, int b)\n{\n    a();\n}\n",
+         {2, 6}, "Braces of `all_the_names(...)` removed: Ctrl+Z takes it back"},
+        {"void f()\n{\n    while(x) // wait\n    {\n        a();\n    }\n}\n", {3, 8},
+         "Braces of `while(...)` removed: Ctrl+Z takes it back"},
+        {"namespace a_namespace_with_a_long_name\n{\n    int x;\n}\n", {2, 6},
+         "Braces of `namespace a_namespace_wi...` removed: Ctrl+Z takes it back"},
+        {"struct S // point\n{\n    int x;\n};\n", {2, 6},
+         "Braces of `struct S` removed: Ctrl+Z takes it back"},
+        {"void f()\n{\n    {\n        a();\n    }\n}\n", {3, 8},
+         "Braces of a block removed: Ctrl+Z takes it back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        Open(c.document);
+        Place(c.at.row, c.at.col);
+        Keys("\b");
+        EXPECT_EQ(form.StatusBar1.Panels(0).Text(), c.message);
+        form.Undo1Click();
+        EXPECT_EQ(Saved(), c.document);
+        EXPECT_TRUE(form.StatusBar1.Panels(0).Text().starts_with("Node: "));
+    }
+}
+
+TEST_F(EditingView, BackspaceThatKeepsTheBracesSaysNothing)
+{
+    // Joining two lines of a statement, and taking an empty first block away, leave every
+    // body's statements inside it.
+    Open("void f()\n{\n    g(a,\n      b);\n}\n");
+    Place(3, 6);
+    Keys("\b");
+    EXPECT_EQ(Saved(), "void f()\n{\n    g(a,  b);\n}\n");
+    EXPECT_FALSE(form.StatusBar1.Panels(0).Text().starts_with("Braces"));
+    Open("void f()\n{\n    \n    a();\n}\n");
+    Place(2, 6);
+    Keys("\b");
+    EXPECT_EQ(Saved(), "void f()\n{\n    a();\n}\n");
+    EXPECT_FALSE(form.StatusBar1.Panels(0).Text().starts_with("Braces"));
+}
+
 }  // namespace
 }  // namespace quillet
