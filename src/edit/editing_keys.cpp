@@ -113,6 +113,53 @@ std::string BlockName(const Node& block, Encoding encoding)
     return Utf8FromText(encoding, name);
 }
 
+// Whether `upper` and the block after it are the halves of a literal that Enter cut in two:
+// the compiler ends a literal at the end of its line, so the upper block's last line left it
+// open and ended its statement there, and the lower block's first line begins with the rest,
+// whose closing quote opens a literal again as the line is read from its start.
+bool LiteralCutInTwo(const Node& upper)
+{
+    if (upper.count != 0 || upper.next == &upper)
+        return false;
+    bool inComment = false;
+    for (const StringOfNode* line = upper.strings.first; line != upper.strings.last;
+         line = line->next)
+        inComment = EndsInsideComment(line->text, inComment);
+    return EndsInsideLiteral(upper.strings.last->text, inComment) &&
+           EndsInsideLiteral(upper.next->strings.first->text, false);
+}
+
+// Joins the block after `upper` to it: the first line of that block goes on the end of the
+// last line of `upper` after `pad`, its other lines and its body follow. Returns the cell of
+// the joined line where the text that came up starts.
+int JoinNextBlock(Node& upper, const Text& pad, Encoding encoding)
+{
+    Node* lower = upper.next;
+    StringsOfNode& lines = upper.strings;
+    StringOfNode* joined = lines.last;
+    joined->text += pad;
+    const int joinAt = Cells(encoding, joined->text);
+    lines.current = joined;
+    lines.TakeAllFrom(lower->strings);
+    StringOfNode* taken = joined->next;
+    joined->text += taken->text;
+    lines.current = taken;
+    lines.DeleteString();
+    if (lower->count != 0) {
+        NoteFields(upper);
+        const std::uint8_t state = lower->state;
+        lower->MoveSubNodesTo(upper);
+        upper.SetState(state);
+        upper.closer = lower->closer;
+    }
+    Node* parent = upper.parent;
+    parent->curSub = lower;
+    parent->DeleteSubNode();
+    parent->curSub = &upper;
+    upper.RefreshFirstLine();
+    return joinAt;
+}
+
 }  // namespace
 
 CursorPlace TForm1::CursorHere() const
@@ -249,6 +296,10 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
         lines.DeleteString();
         return;
     }
+    if (LiteralCutInTwo(*curNode)) {
+        JoinNextBlock(*curNode, pad, document.encoding);
+        return;
+    }
     if (curNode->count != 0 || lines.count != 1 || len != 0 || curNode->next == curNode)
         return;
     // The empty block gives its place to the block after it. The next block's objects move
@@ -349,6 +400,17 @@ bool TForm1::BackspaceAtLineStart(int e, int len)
         if (len == 0 && lines.count == 1 && curNode->count == 0)
             return DeleteEmptyBlock();
         LiftIntoParent();
+        return true;
+    }
+    if (curNode->prev != curNode && LiteralCutInTwo(*curNode->prev)) {
+        // The lower half of a literal goes back on the end of the upper one.
+        Node* upper = curNode->prev;
+        StringOfNode* joined = upper->strings.last;
+        const int joinAt = JoinNextBlock(*upper, Text(), document.encoding);
+        curNode = upper;
+        curLine = joined;
+        --cursorRow;
+        cursorCol = TextColumn(*upper) + joinAt - scrollCol;
         return true;
     }
     if (len == 0 && lines.count == 1)

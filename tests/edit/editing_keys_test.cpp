@@ -135,6 +135,32 @@ const EditCase backspaceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Backspace, Edit, ::testing::ValuesIn(backspaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A literal that Enter cut in two ends at the end of its line, and so does its statement:
+// the halves are two blocks, which Backspace and Delete join back into one line.
+const char* const CutLiteral = "s = \"ab\ncd\";\nt = 1;\n";
+const char* const CutLiteralInABody = "void f()\n{\n    s = 'a\n    ';\n    t = 1;\n}\n";
+const EditCase cutLiteralCases[] = {
+    {"EnterInALiteralThenBackspaceJoinsItAgain", "s = \"abcd\";\n", {1, 7}, "\n\b",
+     "s = \"abcd\";\n", {1, 7}},
+    {"BackspaceJoinsTheHalvesOfALiteral", CutLiteral, {2, 0}, "\b", "s = \"abcd\";\nt = 1;\n",
+     {1, 7}},
+    {"DeleteJoinsTheHalvesOfALiteral", CutLiteral, {1, 7}, "\x7f", "s = \"abcd\";\nt = 1;\n",
+     {1, 7}},
+    {"DeleteBeyondTheEndJoinsWithBlanksInTheLiteral", CutLiteral, {1, 9}, "\x7f",
+     "s = \"ab  cd\";\nt = 1;\n", {1, 9}},
+    {"BackspaceJoinsTheHalvesOfACharacterInABody", CutLiteralInABody, {3, 6}, "\b",
+     "void f()\n{\n    s = 'a';\n    t = 1;\n}\n", {2, 12}},
+    {"DeleteJoinsTheHalvesOfACharacterInABody", CutLiteralInABody, {2, 12}, "\x7f",
+     "void f()\n{\n    s = 'a';\n    t = 1;\n}\n", {2, 12}},
+    // A quote that the next line does not answer is no literal cut in two.
+    {"DeleteAfterAnUnansweredQuoteDoesNothing", "s = \"ab\nt = 1;\n", {1, 7}, "\x7f",
+     "s = \"ab\nt = 1;\n", {1, 7}},
+    {"BackspaceBelowAClosedLiteralDoesNothing", "s = \"ab\";\ncd\";\n", {2, 0}, "\b",
+     "s = \"ab\";\ncd\";\n", {2, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(CutLiteral, Edit, ::testing::ValuesIn(cutLiteralCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 const EditCase enterCases[] = {
     {"EnterInTheMiddleSplitsTheLine", "f(a,\n  b);\n", {1, 2}, "\n", "f(\na,\n  b);\n",
      {2, 0}},

@@ -91,6 +91,8 @@ const GroupCase groupCases[] = {
     {"ARunOfDeletesIsOneStep", "// abcd\n", {1, 3}, "\x7f\x7f", {"// abcd\n"}},
     {"BackspaceThatJoinsLinesIsAStepOfItsOwn", "int a = 1 +\n    2;\n", {2, 0}, "\b",
      {"int a = 1 +\n    2;\n"}},
+    {"JoiningTheHalvesOfALiteralIsAStep", "s = \"abcd\";\nt = 1;\n", {1, 7}, "\n\b",
+     {"s = \"ab\ncd\";\nt = 1;\n", "s = \"abcd\";\nt = 1;\n"}},
     {"TypingAfterBackspaceIsANewStep", "// ab\n", {1, 5}, "\bc", {"// a\n", "// ab\n"}},
 };
 
