@@ -347,9 +347,9 @@ TEST_F(EditingView, TypingAProgramIntoANewDocumentBuildsItsTree)
         "    for (int i = 0; i < n; i++)\n"
         "    {\n"
         "        printf(\"%d '}'\", i);\n"
-        "    };\n"
+        "    }\n"
         "    return 0;\n"
-        "};\n"
+        "}\n"
         "/* done */\n";
     EXPECT_EQ(Saved(), program);
     EXPECT_EQ(testing::DumpTree(form.document.root),
@@ -433,6 +433,30 @@ TEST_F(EditingView, BackspaceThatKeepsTheBracesSaysNothing)
     Keys("\b");
     EXPECT_EQ(Saved(), "void f()\n{\n    a();\n}\n");
     EXPECT_FALSE(form.StatusBar1.Panels(0).Text().starts_with("Braces"));
+}
+
+
+// A body typed has no ";" of the file's to keep: "};" closes a type's body and braces that
+// hold a value; a function's body, a loop, a branch or a namespace ends with "}" alone, as
+// "gcc -pedantic" wants it in C.
+TEST_F(EditingView, ATypedBodyClosesAsItsHeaderAsks)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"int main(void){", "int main(void)\n{\n    \n}\n"},
+        {"void f(int a) const {", "void f(int a) const\n{\n    \n}\n"},
+        {"while (x) {", "while (x)\n{\n    \n}\n"},
+        {"namespace detail {", "namespace detail\n{\n    \n}\n"},
+        {"struct point {", "struct point\n{\n    \n};\n"},
+        {"class Box : public Base {", "class Box : public Base\n{\n    \n};\n"},
+        {"auto less = [](int a, int b) {", "auto less = [](int a, int b)\n{\n    \n};\n"},
+    };
+    for (const auto& [typed, saved] : cases) {
+        SCOPED_TRACE(typed);
+        Open("");
+        Place(1, 0);
+        Keys(typed);
+        EXPECT_EQ(Saved(), saved);
+    }
 }
 
 }  // namespace
