@@ -413,9 +413,11 @@ TEST_F(EditingView, BackspaceThatRemovesBracesSaysWhichBlock)
         Place(c.at.row, c.at.col);
         Keys("\b");
         EXPECT_EQ(form.StatusBar1.Panels(0).Text(), c.message);
+        EXPECT_TRUE(form.StatusBar1.Panels(0).IsMessage()) << "shown whole";
         form.Undo1Click();
         EXPECT_EQ(Saved(), c.document);
         EXPECT_TRUE(form.StatusBar1.Panels(0).Text().starts_with("Node: "));
+        EXPECT_FALSE(form.StatusBar1.Panels(0).IsMessage());
     }
 }
 
