@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace quillet {
@@ -21,6 +23,16 @@ namespace {
 bool IsEmptyBlock(const Node& node)
 {
     return node.count == 0 && node.strings.count == 1 && node.strings.first->text.empty();
+}
+
+// A carriage return that no line feed follows ends a line, as it does for the compilers:
+// pasted text from an old Mac or a terminal would otherwise keep it inside a line.
+void EndLinesAtLoneCarriageReturns(std::string& text)
+{
+    for (size_t at = text.find('\r'); at != std::string::npos; at = text.find('\r', at + 1)) {
+        if (at + 1 == text.size() || text[at + 1] != '\n')
+            text[at] = '\n';
+    }
 }
 
 }  // namespace
@@ -142,18 +154,19 @@ void TForm1::DeleteBlocks(Node* first, Node* last)
 
 void TForm1::Paste1Click()
 {
-    const std::string clipboard = ClipboardText();
-    if (clipboard.empty())
+    const std::optional<std::string> clipboard = ClipboardText();
+    if (clipboard && clipboard->empty())
         return;
     // The clipboard's text in the document's characters.
     std::string bytes;
-    if (!TextFromUtf8(document.encoding, clipboard, bytes)) {
+    if (!clipboard || !TextFromUtf8(document.encoding, *clipboard, bytes)) {
         ShowMessage(document.encoding == Encoding::Windows1251
                         ? "Nothing pasted: the text has characters that the document's code "
                           "page, Windows-1251, cannot hold."
                         : "Nothing pasted: the text is not valid UTF-8.");
         return;
     }
+    EndLinesAtLoneCarriageReturns(bytes);
     // The text becomes blocks as a file's lines do, apart from the document; they then move
     // in as one edit.
     std::unique_ptr<Node> pasted = document.AnalyseText(bytes);

@@ -65,6 +65,101 @@ std::string CodeName(char32_t code)
     return "U+" + hex;
 }
 
+// The text of `line` before a comment that it ends with, trimmed.
+std::string_view CodeOf(std::string_view line)
+{
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote != 0) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '/' && i + 1 < line.size() && (line[i + 1] == '/' || line[i + 1] == '*')) {
+            return Trimmed(line.substr(0, i));
+        }
+    }
+    return Trimmed(line);
+}
+
+// How a message names a block, in a few words: its first line of code, with what its
+// parentheses hold left out ("for (...)", "int main(...)") and a long rest cut short.
+std::string BlockName(const Node& block, Encoding encoding)
+{
+    constexpr int longest = 24;
+    std::string_view text;
+    for (const StringOfNode* line = block.strings.first;; line = line->next) {
+        text = CodeOf(line->text);
+        if (!text.empty() || line == block.strings.last)
+            break;
+    }
+    std::string name;
+    const size_t open = text.find('(');
+    if (open != std::string_view::npos) {
+        std::string_view head = TrimmedRight(text.substr(0, open));
+        const char* const parentheses = head.size() < open ? " (...)" : "(...)";
+        // Of a long head (a function's return type and name) the last word says most.
+        if (Cells(encoding, head) > longest && head.find_last_of(" \t*&") != head.npos)
+            head = head.substr(head.find_last_of(" \t*&") + 1);
+        name = std::string(head) + parentheses;
+    } else if (Cells(encoding, text) > longest) {
+        name = std::string(text.substr(0, ByteOfCell(encoding, text, longest))) + "...";
+    } else {
+        name = text;
+    }
+    return Utf8FromText(encoding, name);
+}
+
+// Whether `upper` and the block after it are the halves of a literal that Enter cut in two:
+// the compiler ends a literal at the end of its line, so the upper block's last line left it
+// open and ended its statement there, and the lower block's first line begins with the rest,
+// whose closing quote opens a literal again as the line is read from its start.
+bool LiteralCutInTwo(const Node& upper)
+{
+    if (upper.count != 0 || upper.next == &upper)
+        return false;
+    bool inComment = false;
+    for (const StringOfNode* line = upper.strings.first; line != upper.strings.last;
+         line = line->next)
+        inComment = EndsInsideComment(line->text, inComment);
+    return EndsInsideLiteral(upper.strings.last->text, inComment) &&
+           EndsInsideLiteral(upper.next->strings.first->text, false);
+}
+
+// Joins the block after `upper` to it: the first line of that block goes on the end of the
+// last line of `upper` after `pad`, its other lines and its body follow. Returns the cell of
+// the joined line where the text that came up starts.
+int JoinNextBlock(Node& upper, const Text& pad, Encoding encoding)
+{
+    Node* lower = upper.next;
+    StringsOfNode& lines = upper.strings;
+    StringOfNode* joined = lines.last;
+    joined->text += pad;
+    const int joinAt = Cells(encoding, joined->text);
+    lines.current = joined;
+    lines.TakeAllFrom(lower->strings);
+    StringOfNode* taken = joined->next;
+    joined->text += taken->text;
+    lines.current = taken;
+    lines.DeleteString();
+    if (lower->count != 0) {
+        NoteFields(upper);
+        const std::uint8_t state = lower->state;
+        lower->MoveSubNodesTo(upper);
+        upper.SetState(state);
+        upper.closer = lower->closer;
+    }
+    Node* parent = upper.parent;
+    parent->curSub = lower;
+    parent->DeleteSubNode();
+    parent->curSub = &upper;
+    upper.RefreshFirstLine();
+    return joinAt;
+}
+
 }  // namespace
 
 CursorPlace TForm1::CursorHere() const
@@ -200,6 +295,10 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
         lines.DeleteString();
         return;
     }
+    if (LiteralCutInTwo(*curNode)) {
+        JoinNextBlock(*curNode, pad, document.encoding);
+        return;
+    }
     if (curNode->count != 0 || lines.count != 1 || len != 0 || curNode->next == curNode)
         return;
     // The empty block gives its place to the block after it. The next block's objects move
@@ -302,6 +401,17 @@ bool TForm1::BackspaceAtLineStart(int e, int len)
         LiftIntoParent();
         return true;
     }
+    if (curNode->prev != curNode && LiteralCutInTwo(*curNode->prev)) {
+        // The lower half of a literal goes back on the end of the upper one.
+        Node* upper = curNode->prev;
+        StringOfNode* joined = upper->strings.last;
+        const int joinAt = JoinNextBlock(*upper, Text(), document.encoding);
+        curNode = upper;
+        curLine = joined;
+        --cursorRow;
+        cursorCol = TextColumn(*upper) + joinAt - scrollCol;
+        return true;
+    }
     if (len == 0 && lines.count == 1)
         return DeleteEmptyBlock();
     return false;
@@ -312,6 +422,11 @@ void TForm1::LiftIntoParent()
     Node* first = curNode;
     Node* parent = first->parent;
     Node* grand = parent->parent;
+    // The statements that followed the first one now stand after the block: a change that
+    // one key makes unasked, which the user must not miss.
+    const std::string name = BlockName(*parent, document.encoding);
+    const std::string block = name.empty() ? "a block" : "`" + name + "`";
+    ShowStatusMessage("Braces of " + block + " removed: Ctrl+Z takes it back");
     // The first block's later siblings follow the parent; moving the last one first keeps
     // their order.
     while (parent->lastSub != first) {

@@ -287,11 +287,20 @@ std::size_t EditHistory::Measure(const Step& step) const
 
 bool EditHistory::Joins(const Step& previous, const Step& next) const
 {
-    if (!previous.open || previous.shapeChanged || next.shapeChanged ||
-        previous.kind != next.kind || previous.line != next.line || next.kind == EditKind::Other)
+    if (!previous.open || previous.kind != next.kind || previous.line != next.line ||
+        next.kind == EditKind::Other)
         return false;
     // Nothing joins a step across a save: the saved state stays reachable.
     if (savePoint == static_cast<long long>(position))
+        return false;
+    const bool inWord = next.kind == EditKind::Typing && IsWordCharacter(previous.lastTyped) &&
+                        IsWordCharacter(next.lastTyped);
+    // A word is one step even where a letter of it changes the tree: on an empty row the
+    // first letter makes a statement that takes the one below in. Any other change of shape
+    // (a ";" that splits, a "{" that opens a body, lines joined) is a step of its own.
+    if (inWord)
+        return true;
+    if (previous.shapeChanged || next.shapeChanged)
         return false;
     if (next.kind == EditKind::Typing) {
         // A word ends where a blank or a punctuator follows a letter or a digit.
@@ -317,6 +326,9 @@ void EditHistory::Join(Step& previous, Step& next)
         if (kept.insert(node).second)
             previous.fields.emplace_back(node, fields);
     }
+    // Changes of shape are taken back in reverse order: the later step's come last.
+    previous.ops.insert(previous.ops.end(), next.ops.begin(), next.ops.end());
+    previous.shapeChanged = previous.shapeChanged || next.shapeChanged;
     previous.after = next.after;
     previous.lastTyped = next.lastTyped;
     bytes -= previous.bytes;

@@ -1,5 +1,6 @@
 #include "model/node.h"
 
+#include "model/body_closing.h"
 #include "model/integrity.h"
 #include "model/rows.h"
 #include "model/tree_journal.h"
@@ -177,11 +178,7 @@ bool Node::ClosesBare() const
         return true;
     if (closer == CloseSemicolon)
         return false;
-    if (kind == KindIf || kind == KindElse || kind == KindDo)
-        return true;
-    // A ";" between a try block and its handler, or between two handlers, does not compile.
-    int lineClass = ClassifyLine(*strings.first);
-    return lineClass == LineClass::Try || lineClass == LineClass::Catch;
+    return !BodyNeedsSemicolon(*this);
 }
 
 int Node::ColorIndex() const

@@ -22,7 +22,8 @@ constexpr std::uint8_t KindWhile = 147;
 constexpr std::uint8_t KindSwitch = 148;
 
 // How the writer closes a block's body. A body read from a file closes as the file closed
-// it; a body made by editing has nothing to remember and closes by its kind.
+// it; a body made by editing has nothing to remember and closes as its header asks
+// (BodyNeedsSemicolon).
 constexpr std::uint8_t CloseByKind = 0;
 constexpr std::uint8_t CloseBare = 1;       // "}"
 constexpr std::uint8_t CloseSemicolon = 2;  // "};"

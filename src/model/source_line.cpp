@@ -277,6 +277,19 @@ bool EndsInsideComment(std::string_view text, bool startsInComment)
     return SplitAtLiterals(text, startsInComment, nothing, nothing);
 }
 
+bool EndsInsideLiteral(std::string_view text, bool startsInComment)
+{
+    if (text.find_first_of("\"'") == std::string_view::npos)
+        return false;
+    // A literal that the line leaves open runs to its end; one closed on its last character
+    // ends before it.
+    bool open = false;
+    SplitAtLiterals(
+        text, startsInComment, [&](size_t from, size_t to) { open = open && from == to; },
+        [&](size_t, size_t to) { open = to == text.size(); });
+    return open;
+}
+
 void ExpandTabs(StringOfNode& line, bool startsInComment)
 {
     if (line.text.find('\t') != LineText::npos) {

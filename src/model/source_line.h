@@ -106,6 +106,10 @@ std::string_view TrimmedRightKeepingLiteralTabs(std::string_view text);
 // literals and line comments read as the compiler reads them.
 bool EndsInsideComment(std::string_view text, bool startsInComment);
 
+// Whether a line that begins inside a block comment when `startsInComment` ends inside a
+// string or character literal that it leaves open.
+bool EndsInsideLiteral(std::string_view text, bool startsInComment);
+
 // Spaces (code 32 only) before the first other character.
 int LeadingSpaces(const StringOfNode& line);
 

@@ -34,11 +34,23 @@ void Connect()
 
 }  // namespace
 
-std::string ClipboardText()
+std::optional<std::string> ClipboardText()
 {
-    if (QClipboard* clipboard = DesktopClipboard())
-        return clipboard->text().toStdString();
-    return inProcess;
+    QClipboard* clipboard = DesktopClipboard();
+    if (clipboard == nullptr)
+        return inProcess;
+    const QMimeData* data = clipboard->mimeData();
+    if (data == nullptr)
+        return std::string();
+    // Most programs offer the text's bytes as well; X11's UTF8_STRING reaches us only
+    // decoded, each byte that is no UTF-8 turned into U+FFFD.
+    const QByteArray bytes = data->data(QStringLiteral("text/plain;charset=utf-8"));
+    if (!bytes.isEmpty() && !clipboard->ownsClipboard())
+        return bytes.toStdString();
+    const QString text = data->text();
+    if (!clipboard->ownsClipboard() && text.contains(QChar::ReplacementCharacter))
+        return std::nullopt;
+    return text.toStdString();
 }
 
 bool ClipboardHasText()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace quillet {
@@ -9,7 +10,11 @@ namespace quillet {
 // off-screen platform of the tests) an in-process one stands in, so that copying and pasting
 // work the same without a screen.
 
-std::string ClipboardText();
+// The clipboard's text as the program that put it there gave it, meant as UTF-8: it may be
+// no valid UTF-8, which the caller finds and refuses. Null when the desktop only gives the
+// text decoded and the decoding replaced bytes that were no UTF-8 (U+FFFD is all that is
+// left of them); the program's own text is taken as it is.
+std::optional<std::string> ClipboardText();
 bool ClipboardHasText();
 void SetClipboardText(const std::string& text);
 

@@ -46,10 +46,19 @@ public:
             if (i == 0 && !last && total > control.Width())
                 width = std::max(panel.Width() / 3, panel.Width() - (total - control.Width()));
             QLabel* label = labels[static_cast<std::size_t>(i)];
-            label->setGeometry(x, 2, std::max(0, width - 2), std::max(0, control.Height() - 2));
+            const QString whole = QStringFromText(panel.Text());
+            // A message covers the panels after it as far as it needs.
+            int shown = width;
+            if (panel.IsMessage()) {
+                const int needed = QFontMetrics(font).horizontalAdvance(whole) +
+                                   2 * label->indent() + 2 * label->frameWidth() + 4;
+                shown = std::max(width, std::min(needed, control.Width() - x));
+                label->raise();
+            }
+            label->setAutoFillBackground(panel.IsMessage());
+            label->setGeometry(x, 2, std::max(0, shown - 2), std::max(0, control.Height() - 2));
             label->setFont(font);
             // A text wider than its panel ends in "..." and shows whole as the tooltip.
-            const QString whole = QStringFromText(panel.Text());
             const int room = label->contentsRect().width() - 2 * label->indent();
             const QString text =
                 QFontMetrics(font).elidedText(whole, Qt::ElideRight, std::max(0, room));
@@ -69,11 +78,12 @@ private:
 
 }  // namespace
 
-void TStatusPanel::SetText(const std::string& value)
+void TStatusPanel::SetText(const std::string& value, bool isMessage)
 {
-    if (value == text)
+    if (value == text && isMessage == message)
         return;
     text = value;
+    message = isMessage;
     bar->Changed();
 }
 

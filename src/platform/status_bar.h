@@ -14,8 +14,11 @@ class TStatusBar;
 class TStatusPanel {
 public:
     const std::string& Text() const { return text; }
-    // UTF-8, like every text of the program.
-    void SetText(const std::string& value);
+    // UTF-8, like every text of the program. A `message` (what a command has to say, shown
+    // until the next key) that is wider than its panel takes the room of the panels after it,
+    // as far as the bar reaches, so that it can be read whole.
+    void SetText(const std::string& value, bool message = false);
+    bool IsMessage() const { return message; }
     int Width() const { return width; }
 
 private:
@@ -28,6 +31,7 @@ private:
     TStatusBar* bar;
     std::string text;
     int width;
+    bool message = false;
 };
 
 // A row of panels along the bottom of a form. The last panel also takes whatever width the

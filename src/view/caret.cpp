@@ -72,7 +72,7 @@ void TForm1::UpdateStatusAndCaret()
         nodeText = "Node: " + enclosing->strings.first->text.str();
     else
         nodeText = "Node: " + Utf8FromText(document.encoding, enclosing->strings.first->text);
-    StatusBar1.Panels(0).SetText(nodeText);
+    StatusBar1.Panels(0).SetText(nodeText, !statusMessage.empty());
     StatusBar1.Panels(2).SetText("String: " +
                                  std::to_string(SourceLineNumber({curNode, curLine})));
     StatusBar1.Panels(4).SetText(insertMode == 1 ? "Insert" : "Overwrite");
@@ -90,7 +90,7 @@ TRect TForm1::CaretBounds() const
 void TForm1::ShowStatusMessage(const std::string& message)
 {
     statusMessage = message;
-    StatusBar1.Panels(0).SetText(message);
+    StatusBar1.Panels(0).SetText(message, true);
 }
 
 void TForm1::ToggleCaret()

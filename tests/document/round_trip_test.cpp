@@ -82,16 +82,16 @@ const FormatCase formatCases[] = {
      "void f()\n{\n    #define A \\\n      1\n}\n"},
     {"DirectiveOpenAtTheEnd", "#define A \\", "#define A \\\n\n"},
     {"CommentOpenAtTheEnd", "/* a\n", "/* a\n*/\n"},
-    {"UnclosedBody", "f() {\n  x;\n", "f()\n{\n    x;\n    \n};\n"},
+    {"UnclosedBody", "f() {\n  x;\n", "f()\n{\n    x;\n    \n}\n"},
     {"StrayClosingBrace", "x;\n}\ny;\n", "x;\n\ny;\n"},
     {"NulByte", "a\0b;\n"s, "a\0b;\n"s},
     {"LongLine", std::string(3000, 'x') + ";\n", std::string(3000, 'x') + ";\n"},
     {"SemicolonAfterBlankLines", "struct S {\n}\n\n;\nx;\n", "struct S\n{\n    \n};\n\nx;\n"},
     // Found by fuzzing: each of these saved text that read back as a different tree.
     {"ControlCharacterBetweenEqualsAndBrace", "=\x03{", "=\x03{\n"},
-    {"InitializerOpenAtTheEndOfABody", "{={", "{\n    ={\n    \n    }\n};\n"},
+    {"InitializerOpenAtTheEndOfABody", "{={", "{\n    ={\n    \n    }\n}\n"},
     {"EnumerationOpenAtTheEndOfABody", "f() {\n  enum E { A,\n",
-     "f()\n{\n    enum E { A,\n    \n    }\n};\n"},
+     "f()\n{\n    enum E { A,\n    \n    }\n}\n"},
     {"EnumerationWithoutSemicolonBeforeTheBodysBrace", "f() {\n  enum d\n}\n",
      "f()\n{\n    enum d\n}\n"},
     {"SlashAtTheEndOfALineBeforeABrace", "=/{", "=/\n{\n    \n};\n"},
@@ -112,7 +112,7 @@ const FormatCase formatCases[] = {
     {"SpliceInsideADirectivesWord", "{\n  #i\\\nf A\n  #endif\n}\n",
      "{\n    #i\\\nf A\n    #endif\n}\n"},
     {"LineCommentSplicedIntoALiteralsLine", "{t//\\\n\"\\\na",
-     "{\n    t//\\\n    \"\\\na\n    \n};\n"},
+     "{\n    t//\\\n    \"\\\na\n    \n}\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, FormatCases, ::testing::ValuesIn(formatCases),

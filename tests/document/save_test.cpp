@@ -42,7 +42,7 @@ const char* const nineLineExample =
 TEST(Write, NineLineExample)
 {
     // The empty last block is the file's final line end: the ninth line is that line end.
-    const std::string lines = "L1\n{\n    L2\n    L3\n    {\n        L4\n    }\n};\n";
+    const std::string lines = "L1\n{\n    L2\n    L3\n    {\n        L4\n    }\n}\n";
     EXPECT_EQ(Written(nineLineExample), lines);
     EXPECT_EQ(Written(std::string(nineLineExample) + "Plain leaf \"x;\"\n"),
               lines + "\nx;\n");
@@ -51,7 +51,7 @@ TEST(Write, NineLineExample)
 TEST(Write, CrLfLineEndsWhenTheFileHadThem)
 {
     EXPECT_EQ(Written(nineLineExample, true),
-              "L1\r\n{\r\n    L2\r\n    L3\r\n    {\r\n        L4\r\n    }\r\n};\r\n");
+              "L1\r\n{\r\n    L2\r\n    L3\r\n    {\r\n        L4\r\n    }\r\n}\r\n");
 }
 
 // Statements one per line, `bytes` or a little more in all.
@@ -139,12 +139,12 @@ TEST_P(WriteCases, WriteTheTreeAsSource)
 
 const WriteCase writeCases[] = {
     {"BareBraceBlock", "Plain closed \"\"\n  Plain leaf \"x;\"\nPlain leaf \"y;\"\n",
-     "{\n    x;\n};\ny;\n"},
+     "{\n    x;\n}\ny;\n"},
     {"EmptyFirstHeaderLineIsLeftOut",
-     "Plain closed \"\" \"h()\"\n  Plain leaf \"x;\"\nPlain leaf \"\"\n", "h()\n{\n    x;\n};\n"},
+     "Plain closed \"\" \"h()\"\n  Plain leaf \"x;\"\nPlain leaf \"\"\n", "h()\n{\n    x;\n}\n"},
     {"EmptyLineOfADeepLeafIsItsIndentation",
      "Plain closed \"a\"\n  Plain closed \"b\"\n    Plain leaf \"\"\n    Plain leaf \"c;\"\n",
-     "a\n{\n    b\n    {\n        \n        c;\n    };\n};\n"},
+     "a\n{\n    b\n    {\n        \n        c;\n    }\n}\n"},
     {"ClosingByKind",
      "If closed \"if (a)\"\n  Plain leaf \"x;\"\n"
      "Else closed \"else\"\n  Plain leaf \"x;\"\n"
@@ -154,7 +154,7 @@ const WriteCase writeCases[] = {
      "Switch closed \"switch (a)\"\n  Plain leaf \"x;\"\n"
      "Plain closed \"struct S\"\n  Plain leaf \"x;\"\n",
      "if (a)\n{\n    x;\n}\nelse\n{\n    x;\n}\ndo\n{\n    x;\n}\n"
-     "for (;;)\n{\n    x;\n};\nwhile (a)\n{\n    x;\n};\nswitch (a)\n{\n    x;\n};\n"
+     "for (;;)\n{\n    x;\n}\nwhile (a)\n{\n    x;\n}\nswitch (a)\n{\n    x;\n}\n"
      "struct S\n{\n    x;\n};\n"},
     {"TryAndCatchCloseBare",
      "Plain closed \"try\"\n  Plain leaf \"f();\"\n"
@@ -166,32 +166,32 @@ const WriteCase writeCases[] = {
      "if (x) return\n{\n    1, 2\n};\ntypedef struct\n{\n    int a;\n}\nT;\n"},
     {"CollapsedAndExpandedAlike",
      "Plain closed \"a\"\n  Plain leaf \"x;\"\nPlain open \"b\"\n  Plain leaf \"y;\"\n",
-     "a\n{\n    x;\n};\nb\n{\n    y;\n};\n"},
+     "a\n{\n    x;\n}\nb\n{\n    y;\n}\n"},
     {"ContinuationLinesAreIndentedToo",
      "Plain closed \"f()\"\n  Plain leaf \"x = g(a,\" \"      b);\"\n",
-     "f()\n{\n    x = g(a,\n          b);\n};\n"},
+     "f()\n{\n    x = g(a,\n          b);\n}\n"},
     {"LineContinuingALiteralIsNotIndented",
      "Plain closed \"f()\"\n  Plain leaf \"s = \\\"a\\\\\" \"  b\\\\\" \"c\\\";\"\n",
-     "f()\n{\n    s = \"a\\\n  b\\\nc\";\n};\n"},
+     "f()\n{\n    s = \"a\\\n  b\\\nc\";\n}\n"},
     {"LiteralEndedByEvenBackslashes",
      "Plain closed \"f()\"\n  Plain leaf \"s = \\\"a\\\\\\\\\\\"\" \"t;\"\n",
-     "f()\n{\n    s = \"a\\\\\"\n    t;\n};\n"},
+     "f()\n{\n    s = \"a\\\\\"\n    t;\n}\n"},
     {"LiteralsInDirectivesAreNotLookedFor",
      "Plain closed \"f()\"\n  Plain leaf \"#define S \\\"a\\\\\" \"  b\\\"\"\n",
-     "f()\n{\n    #define S \"a\\\n      b\"\n};\n"},
+     "f()\n{\n    #define S \"a\\\n      b\"\n}\n"},
     {"LineThatASpliceJoinsToATokenIsNotIndented",
      "Plain closed \"f()\"\n  Plain leaf \"#i\\\\\" \"f A\" \"x = a +\\\\\" \"+b;\"\n",
-     "f()\n{\n    #i\\\nf A\n    x = a +\\\n+b;\n};\n"},
+     "f()\n{\n    #i\\\nf A\n    x = a +\\\n+b;\n}\n"},
     {"LineThatASpliceJoinsAfterABlankIsIndented",
      "Plain closed \"f()\"\n  Plain leaf \"#define A 1 \\\\\" \"+ 2\" \"x = a\\\\\" \" + b;\"\n",
-     "f()\n{\n    #define A 1 \\\n    + 2\n    x = a\\\n     + b;\n};\n"},
+     "f()\n{\n    #define A 1 \\\n    + 2\n    x = a\\\n     + b;\n}\n"},
     {"QuotesInCommentsDoNotCount",
      "Plain closed \"f()\"\n  Plain leaf \"/* \\\" \\\\\" \"*/ x; // \\\"\\\\\" \"y;\"\n",
-     "f()\n{\n    /* \" \\\n    */ x; // \"\\\n    y;\n};\n"},
+     "f()\n{\n    /* \" \\\n    */ x; // \"\\\n    y;\n}\n"},
     {"LastLineOfTheLastBlockStandsForTheLineEnd",
      "Plain leaf \"x = 1\" \"+ 2\" \"\"\n", "x = 1\n+ 2\n"},
     {"EmptyLastLineOfADeepBlockIsWritten", "Plain closed \"f()\"\n  Plain leaf \"x\" \"\"\n",
-     "f()\n{\n    x\n    \n};\n"},
+     "f()\n{\n    x\n    \n}\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tables, WriteCases, ::testing::ValuesIn(writeCases),
@@ -232,7 +232,7 @@ protected:
         return names;
     }
 
-    const std::string text = "f()\n{\n    x;\n};\n";
+    const std::string text = "f()\n{\n    x;\n}\n";
     TempDir directory;
     // Held by pointer: a node's destructor may throw (under an integrity trap), which the
     // fixture's destructor must not declare.
@@ -377,7 +377,7 @@ TEST_F(Save, SavedFileLoadsBackToTheSameBytes)
     EXPECT_FALSE(loaded.LoadFromFile(fileName));
     EXPECT_TRUE(loaded.crLfLineEnds);
     EXPECT_FALSE(loaded.SaveToFile(fileName));
-    EXPECT_EQ(ReadBytes(fileName), "f()\r\n{\r\n    x;\r\n};\r\n");
+    EXPECT_EQ(ReadBytes(fileName), "f()\r\n{\r\n    x;\r\n}\r\n");
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Starts the real editor under a virtual X server and moves code through the desktop's
 # clipboard both ways: blocks selected and copied in the editor arrive in another program
-# (xclip) as source text, and text that another program put there is pasted as blocks.
+# (xclip) as source text, and text that another program put there is pasted as blocks; bytes
+# that are no UTF-8 are refused, and a carriage return alone ends a line.
 #
 # Usage: clipboard.sh QUILLET_BINARY
 # Exits 77 (skipped) when the X tools are missing.
@@ -44,6 +45,22 @@ if window=$(find_window blocks.cpp) && give_focus "$window"; then
         xdotool key --delay 100 ctrl+v ctrl+s
         wait_until file_holds blocks.cpp "int h;" || true
     fi
+    # Bytes that are no UTF-8 are refused with a message box, which Return closes.
+    printf 'int bad;\377\376\n' | xclip -selection clipboard -i
+    if wait_until clipboard_is "$(printf 'int bad;\377\376')" &&
+        give_focus "$window"; then
+        xdotool key ctrl+v
+        if message=$(find_window Quillet) && give_focus "$message"; then
+            refused=yes
+            xdotool key Return
+        fi
+    fi
+    # Carriage returns alone end lines, as for the compilers.
+    printf 'int c;\rint d;\r' | xclip -selection clipboard -i
+    if wait_until clipboard_is "$(printf 'int c;\rint d;\r')" && give_focus "$window"; then
+        xdotool key --delay 100 ctrl+v ctrl+s
+        wait_until file_holds blocks.cpp "int d;" || true
+    fi
 fi
 
 failures=0
@@ -60,7 +77,14 @@ check() {  # what, expected file, actual file
 
 printf 'int a;\nvoid f()\n{\n    x = 1;\n}\n' > expected_copy.txt
 check "the copied blocks reach the other program as source text" expected_copy.txt copied.txt
-printf 'int a;\nvoid f()\n{\n    x = 1;\n}\nint g(void);\nint h;\n' > expected_saved.txt
-check "the other program's text is pasted as blocks after the cursor's block" \
-    expected_saved.txt blocks.cpp
+printf 'int a;\nvoid f()\n{\n    x = 1;\n}\nint g(void);\nint c;\nint d;\nint h;\n' \
+    > expected_saved.txt
+check "the other program's text is pasted as blocks after the cursor's block, a lone carriage \
+return ending a line; bytes that are no UTF-8 are not pasted" expected_saved.txt blocks.cpp
+if [ "${refused:-}" = yes ]; then
+    echo "ok: bytes that are no UTF-8 are refused with a message"
+else
+    echo "FAILED: no message refused the bytes that are no UTF-8"
+    failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ]

@@ -164,6 +164,12 @@ const EditCase commandCases[] = {
      "int a;\nvoid f()\n{\n    x = 1;\n    if (y)\n    {\n        z();\n    }\n    w();\n}\n"
      "int b;\nint c;\nint d;\n",
      {8, 0}},
+    // A carriage return ends a line whether or not a line feed follows it.
+    {"PasteEndsLinesAtLoneCarriageReturns", 8, 0, EditCase::Paste,
+     "int c;\rint d;\r\nint e;\r",
+     "int a;\nvoid f()\n{\n    x = 1;\n    if (y)\n    {\n        z();\n    }\n    w();\n}\n"
+     "int b;\nint c;\nint d;\nint e;\n",
+     {8, 0}},
     // A tab inside a pasted literal stays a tab; the one that indents goes.
     {"PasteKeepsTheTabsOfLiterals", 3, 0, EditCase::Paste, "s = \"a\tb\";\n\tt = '\t';\n",
      "int a;\nvoid f()\n{\n    x = 1;\n    s = \"a\tb\";\n    t = '\t';\n    if (y)\n"
@@ -183,7 +189,7 @@ TEST_F(BlockView, PastingWhatCopyPutThereGivesTheSameBlocks)
     Open(File);
     Select(2, 5);  // void f() and int b;
     form.Copy1Click();
-    const std::string copied = ClipboardText();
+    const std::string copied = ClipboardText().value();
     Place(8, 0);  // the empty last line: replaced
     form.Paste1Click();
     ExpectSound();
@@ -214,6 +220,26 @@ TEST_F(BlockView, TextThatTheCodePageCannotHoldIsNotPasted)
     SetClipboardText("s = \"\xD0\x96\";\n");
     form.Paste1Click();
     EXPECT_NE(Saved().find("s = \"\xC6\";"), std::string::npos);
+}
+
+TEST_F(BlockView, TextThatIsNoUtf8IsNotPasted)
+{
+    // A byte that starts no character, and a character cut short at the end.
+    for (const char* clipboard : {"x = \"\xFF\xFE\";\n", "y;\n\xE4\xB8"}) {
+        SCOPED_TRACE(clipboard);
+        Open(File);
+        Place(3, 6);
+        const std::string before = Saved();
+        testing::ScriptedDialogs dialogs;
+        SetClipboardText(clipboard);
+        form.Paste1Click();
+        const std::vector<std::string> refused{
+            "ShowMessage: Nothing pasted: the text is not valid UTF-8."};
+        EXPECT_EQ(dialogs.asked, refused);
+        EXPECT_EQ(Saved(), before);
+        EXPECT_EQ(form.modified, 0);
+        EXPECT_FALSE(form.history.CanUndo());
+    }
 }
 
 TEST_F(BlockView, ClipboardTextIsUtf8AndAUtf8DocumentTakesItAsItIs)

@@ -154,7 +154,7 @@ const KeysCase keysCases[] = {
     // The empty line that a final backslash continues into goes when the backslash does.
     {"ABackslashTypedInsideAString", nullptr,
      {Type("int main(){printf(\"a\\n\");")},
-     "int main()\n{\n    printf(\"a\\n\");\n};\n"},
+     "int main()\n{\n    printf(\"a\\n\");\n}\n"},
     {"ABackslashTakenBackFromADirective", nullptr, {Type("#define A \\\b")}, "#define A\n"},
     {"AContinuedDirectiveKeepsItsLine", nullptr, {Type("#define A \\")}, "#define A \\\n\n"},
 
@@ -192,10 +192,10 @@ const KeysCase conditionalCases[] = {
      "void f()\n{\n    x();\n    #ifdef A\n    z}\n    y();\n    #endif\n}\n"},
     {"AClosingBraceTypedUnderAConditionalBegunInItsBodyStays", nullptr,
      {Type("void f() {#ifdef A\n}\n#endif")},
-     "void f()\n{\n    #ifdef A\n    }\n    #endif\n};\n"},
+     "void f()\n{\n    #ifdef A\n    }\n    #endif\n}\n"},
     {"AClosingBraceTypedInABodyUnderAConditionalAroundItIsBlankedOut", nullptr,
      {Type("#ifdef A\nvoid f() {x();\n}\n#endif")},
-     "#ifdef A\nvoid f()\n{\n    x();\n    \n    #endif\n};\n"},
+     "#ifdef A\nvoid f()\n{\n    x();\n    \n    #endif\n}\n"},
     {"AnOpeningBraceTypedInAnElseBranchStays", nullptr,
      {Type("#if A\nf();\n#else\ng() {\nx;\n#endif")},
      "#if A\nf();\n#else\ng() {\nx;\n#endif\n"},

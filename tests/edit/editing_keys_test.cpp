@@ -135,6 +135,32 @@ const EditCase backspaceCases[] = {
 INSTANTIATE_TEST_SUITE_P(Backspace, Edit, ::testing::ValuesIn(backspaceCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A literal that Enter cut in two ends at the end of its line, and so does its statement:
+// the halves are two blocks, which Backspace and Delete join back into one line.
+const char* const CutLiteral = "s = \"ab\ncd\";\nt = 1;\n";
+const char* const CutLiteralInABody = "void f()\n{\n    s = 'a\n    ';\n    t = 1;\n}\n";
+const EditCase cutLiteralCases[] = {
+    {"EnterInALiteralThenBackspaceJoinsItAgain", "s = \"abcd\";\n", {1, 7}, "\n\b",
+     "s = \"abcd\";\n", {1, 7}},
+    {"BackspaceJoinsTheHalvesOfALiteral", CutLiteral, {2, 0}, "\b", "s = \"abcd\";\nt = 1;\n",
+     {1, 7}},
+    {"DeleteJoinsTheHalvesOfALiteral", CutLiteral, {1, 7}, "\x7f", "s = \"abcd\";\nt = 1;\n",
+     {1, 7}},
+    {"DeleteBeyondTheEndJoinsWithBlanksInTheLiteral", CutLiteral, {1, 9}, "\x7f",
+     "s = \"ab  cd\";\nt = 1;\n", {1, 9}},
+    {"BackspaceJoinsTheHalvesOfACharacterInABody", CutLiteralInABody, {3, 6}, "\b",
+     "void f()\n{\n    s = 'a';\n    t = 1;\n}\n", {2, 12}},
+    {"DeleteJoinsTheHalvesOfACharacterInABody", CutLiteralInABody, {2, 12}, "\x7f",
+     "void f()\n{\n    s = 'a';\n    t = 1;\n}\n", {2, 12}},
+    // A quote that the next line does not answer is no literal cut in two.
+    {"DeleteAfterAnUnansweredQuoteDoesNothing", "s = \"ab\nt = 1;\n", {1, 7}, "\x7f",
+     "s = \"ab\nt = 1;\n", {1, 7}},
+    {"BackspaceBelowAClosedLiteralDoesNothing", "s = \"ab\";\ncd\";\n", {2, 0}, "\b",
+     "s = \"ab\";\ncd\";\n", {2, 0}},
+};
+INSTANTIATE_TEST_SUITE_P(CutLiteral, Edit, ::testing::ValuesIn(cutLiteralCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 const EditCase enterCases[] = {
     {"EnterInTheMiddleSplitsTheLine", "f(a,\n  b);\n", {1, 2}, "\n", "f(\na,\n  b);\n",
      {2, 0}},
@@ -321,9 +347,9 @@ TEST_F(EditingView, TypingAProgramIntoANewDocumentBuildsItsTree)
         "    for (int i = 0; i < n; i++)\n"
         "    {\n"
         "        printf(\"%d '}'\", i);\n"
-        "    };\n"
+        "    }\n"
         "    return 0;\n"
-        "};\n"
+        "}\n"
         "/* done */\n";
     EXPECT_EQ(Saved(), program);
     EXPECT_EQ(testing::DumpTree(form.document.root),
@@ -355,6 +381,84 @@ TEST_F(EditingView, BlanksTypedBeforeAStatementAreNotSavedAsIndentation)
     ASSERT_FALSE(form.document.SaveToFile(path));
     ASSERT_FALSE(form.OpenFile(path));
     EXPECT_EQ(Saved(), saved);
+}
+
+
+// A key that takes a block's braces away from around statements says so, naming the block:
+// its first line of code, what its parentheses hold left out, a long rest cut short.
+TEST_F(EditingView, BackspaceThatRemovesBracesSaysWhichBlock)
+{
+    struct Case {
+        const char* document;
+        Caret at;  // where Backspace is pressed
+        const char* message;
+    };
+    const Case cases[] = {
+        {"for (int i = 0; i < n; ++i)\n{\n    s += i;\n    s *= 2;\n}\n", {2, 6},
+         "Braces of `for (...)` removed: Ctrl+Z takes it back"},
+        {"static const std::vector<std::string> &all_the_names(int a, int b)\n{\n    a();\n}\n",
+         {2, 6}, "Braces of `all_the_names(...)` removed: Ctrl+Z takes it back"},
+        {"void f()\n{\n    while(x) // wait\n    {\n        a();\n    }\n}\n", {3, 8},
+         "Braces of `while(...)` removed: Ctrl+Z takes it back"},
+        {"namespace a_namespace_with_a_long_name\n{\n    int x;\n}\n", {2, 6},
+         "Braces of `namespace a_namespace_wi...` removed: Ctrl+Z takes it back"},
+        {"struct S // point\n{\n    int x;\n};\n", {2, 6},
+         "Braces of `struct S` removed: Ctrl+Z takes it back"},
+        {"void f()\n{\n    {\n        a();\n    }\n}\n", {3, 8},
+         "Braces of a block removed: Ctrl+Z takes it back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        Open(c.document);
+        Place(c.at.row, c.at.col);
+        Keys("\b");
+        EXPECT_EQ(form.StatusBar1.Panels(0).Text(), c.message);
+        EXPECT_TRUE(form.StatusBar1.Panels(0).IsMessage()) << "shown whole";
+        form.Undo1Click();
+        EXPECT_EQ(Saved(), c.document);
+        EXPECT_TRUE(form.StatusBar1.Panels(0).Text().starts_with("Node: "));
+        EXPECT_FALSE(form.StatusBar1.Panels(0).IsMessage());
+    }
+}
+
+TEST_F(EditingView, BackspaceThatKeepsTheBracesSaysNothing)
+{
+    // Joining two lines of a statement, and taking an empty first block away, leave every
+    // body's statements inside it.
+    Open("void f()\n{\n    g(a,\n      b);\n}\n");
+    Place(3, 6);
+    Keys("\b");
+    EXPECT_EQ(Saved(), "void f()\n{\n    g(a,  b);\n}\n");
+    EXPECT_FALSE(form.StatusBar1.Panels(0).Text().starts_with("Braces"));
+    Open("void f()\n{\n    \n    a();\n}\n");
+    Place(2, 6);
+    Keys("\b");
+    EXPECT_EQ(Saved(), "void f()\n{\n    a();\n}\n");
+    EXPECT_FALSE(form.StatusBar1.Panels(0).Text().starts_with("Braces"));
+}
+
+
+// A body typed has no ";" of the file's to keep: "};" closes a type's body and braces that
+// hold a value; a function's body, a loop, a branch or a namespace ends with "}" alone, as
+// "gcc -pedantic" wants it in C.
+TEST_F(EditingView, ATypedBodyClosesAsItsHeaderAsks)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"int main(void){", "int main(void)\n{\n    \n}\n"},
+        {"void f(int a) const {", "void f(int a) const\n{\n    \n}\n"},
+        {"while (x) {", "while (x)\n{\n    \n}\n"},
+        {"namespace detail {", "namespace detail\n{\n    \n}\n"},
+        {"struct point {", "struct point\n{\n    \n};\n"},
+        {"class Box : public Base {", "class Box : public Base\n{\n    \n};\n"},
+        {"auto less = [](int a, int b) {", "auto less = [](int a, int b)\n{\n    \n};\n"},
+    };
+    for (const auto& [typed, saved] : cases) {
+        SCOPED_TRACE(typed);
+        Open("");
+        Place(1, 0);
+        Keys(typed);
+        EXPECT_EQ(Saved(), saved);
+    }
 }
 
 }  // namespace

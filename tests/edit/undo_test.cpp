@@ -79,6 +79,11 @@ TEST_P(Grouping, UndoTakesBackOneStepAtATime)
 
 const GroupCase groupCases[] = {
     {"AWordIsOneStep", "// x\n", {1, 4}, "abc", {"// x\n"}},
+    {"AWordOnAnEmptyRowIsOneStep", "a;\n\nb;\n", {2, 0}, "aaa", {"a;\n\nb;\n"}},
+    {"AWordInAnEmptyDocumentIsOneStep", "", {1, 0}, "aaa", {""}},
+    {"AWordOnANewRowIsOneStep", "a;\n", {1, 2}, "\nxyz", {"a;\n\n", "a;\n"}},
+    {"AWordThatMakesAnElseIsOneStep", "if (a)\n{\n    b();\n}\n\nc();\n", {3, 0}, "else d",
+     {"if (a)\n{\n    b();\n}\nelse\nc();\n", "if (a)\n{\n    b();\n}\n\nc();\n"}},
     {"ABlankAfterAWordStartsAStep", "// x\n", {1, 4}, "ab cd", {"// xab\n", "// x\n"}},
     {"PunctuationAfterAWordStartsAStep", "x\n", {1, 1}, "+y", {"x\n"}},
     {"ASemicolonThatSplitsIsAStepOfItsOwn", "a = 1\n", {1, 5}, "; b", {"a = 1;\n", "a = 1\n"}},
@@ -89,6 +94,8 @@ const GroupCase groupCases[] = {
     {"ARunOfDeletesIsOneStep", "// abcd\n", {1, 3}, "\x7f\x7f", {"// abcd\n"}},
     {"BackspaceThatJoinsLinesIsAStepOfItsOwn", "int a = 1 +\n    2;\n", {2, 0}, "\b",
      {"int a = 1 +\n    2;\n"}},
+    {"JoiningTheHalvesOfALiteralIsAStep", "s = \"abcd\";\nt = 1;\n", {1, 7}, "\n\b",
+     {"s = \"ab\ncd\";\nt = 1;\n", "s = \"abcd\";\nt = 1;\n"}},
     {"TypingAfterBackspaceIsANewStep", "// ab\n", {1, 5}, "\bc", {"// a\n", "// ab\n"}},
 };
 

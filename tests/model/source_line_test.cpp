@@ -157,6 +157,30 @@ TEST(ExpandTabs, KeepsTheTabsOfLiterals)
     EXPECT_FALSE(EndsInsideComment("*/ '\"' x", true));
 }
 
+TEST(EndsInsideLiteral, OnlyALiteralLeftOpenReachesTheEnd)
+{
+    struct Case {
+        const char* text;
+        bool startsInComment;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"s = \"ab", false, true},
+        {"cd\";", false, true},          // the closing quote, read from the line's start
+        {"c = 'x", false, true},
+        {"s = \"ab\";", false, false},
+        {"s = \"ab\"", false, false},    // closed on the last character
+        {"s = \"a\\\"", false, true},  // an escaped quote closes nothing
+        {"f(); // \"x", false, false},
+        {"/* \" */ x", false, false},
+        {"\" */ s = \"ab", true, true},  // the first quote is in the comment
+        {"\" */ s = 1;", true, false},
+        {"x = 1;", false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EndsInsideLiteral(c.text, c.startsInComment), c.inside) << c.text;
+}
+
 TEST(LeadingSpaces, CountsOnlySpacesBeforeTheFirstOtherCharacter)
 {
     const std::pair<std::string, int> cases[] = {

@@ -452,6 +452,40 @@ TEST(StatusBar, ShowsItsPanelsAlongTheBottomOfTheClientArea)
     EXPECT_EQ(labels[1]->x(), 100);
 }
 
+TEST(StatusBar, AMessageTakesTheRoomOfThePanelsAfterIt)
+{
+    RecordingForm form;
+    form.SetClientSize(500, 300);
+    TStatusBar bar;
+    bar.SetHeight(21);
+    bar.AddPanel("Node:", 100);
+    bar.AddPanel("Level:", 90);
+    bar.AddPanel("Pos:", 80);
+    bar.SetParent(&form);
+    const QList<QLabel*> labels = bar.Peer()->widget->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 3);
+    const std::string message = "Braces of `for (...)` removed: Ctrl+Z takes it back";
+    // The panel's ordinary text ends in "..." where it is too long.
+    bar.Panels(0).SetText(message);
+    EXPECT_EQ(labels[0]->width(), 98);
+    EXPECT_NE(labels[0]->text(), QString::fromStdString(message));
+    // A message is shown whole, over the panels after it, which still hold their texts.
+    bar.Panels(0).SetText(message, true);
+    EXPECT_EQ(labels[0]->text(), QString::fromStdString(message));
+    EXPECT_GT(labels[0]->width(), 190);
+    EXPECT_TRUE(labels[0]->autoFillBackground());
+    EXPECT_EQ(labels[1]->text(), "Level:");
+    // Never beyond the bar: there the message ends in "...".
+    form.SetClientSize(150, 300);
+    EXPECT_LE(labels[0]->x() + labels[0]->width(), 150);
+    EXPECT_NE(labels[0]->text(), QString::fromStdString(message));
+    // The next text of the panel has its width again.
+    form.SetClientSize(500, 300);
+    bar.Panels(0).SetText("Node: f()");
+    EXPECT_EQ(labels[0]->width(), 98);
+    EXPECT_FALSE(labels[0]->autoFillBackground());
+}
+
 TEST(Label, ShowsItsCaptionWhereItIsPlaced)
 {
     RecordingForm form;
