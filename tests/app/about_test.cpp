@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QObject>
 #include <QSize>
 #include <QTimer>
 
@@ -134,12 +135,15 @@ TEST(StartUp, MakesTheMainWindowThenTheHiddenAboutWindowAndEndsWhenTheMainOneClo
 
         // Closing the main window ends the program though the About window is open.
         bool timedOut = false;
-        QTimer::singleShot(0, [] {
+        // The calls are cancelled with this scope: one left pending, as the time-out is after
+        // a quick run, would fire in a later test and write into this long-gone frame.
+        QObject scope;
+        QTimer::singleShot(0, &scope, [] {
             EXPECT_TRUE(Form1->Visible());
             Form1->About1Click();
             Form1->Close();
         });
-        QTimer::singleShot(10000, [&] {
+        QTimer::singleShot(10000, &scope, [&] {
             timedOut = true;
             QCoreApplication::exit(1);
         });
@@ -184,7 +188,8 @@ TEST(StartUp, AFileNamedOnTheCommandLineIsOpenedAsOpenOpensIt)
         std::string caption;
         std::string firstLine;
         int modified = -1;
-        QTimer::singleShot(0, [&] {
+        QObject scope;  // cancels the call if the editor never runs its loop
+        QTimer::singleShot(0, &scope, [&] {
             caption = Form1->Caption();
             firstLine = Form1->document.root.firstSub->strings.first->text;
             modified = Form1->modified;
@@ -224,7 +229,8 @@ TEST(StartUp, OfSeveralFilesTheFirstIsOpenedAndAMessageOverTheWindowSaysSo)
     std::fclose(file);
     WindowWatchingDialogs dialogs;
     std::string caption;
-    QTimer::singleShot(0, [&] {
+    QObject scope;  // cancels the call if the editor never runs its loop
+    QTimer::singleShot(0, &scope, [&] {
         caption = Form1->Caption();
         Form1->Close();
     });
