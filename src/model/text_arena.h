@@ -1,20 +1,21 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <memory_resource>
+#include <vector>
 
 namespace quillet {
 
-// Storage for the characters of many lines that are freed together: a monotonic buffer
-// resource, over pages that it counts and that it maps with a hint for large pages when a
-// request is large (a whole file is read into one).
+// Storage for the characters of many lines that are freed together: small pieces come from a
+// monotonic buffer resource, and a large request (a whole file is read into one) gets a block
+// of its own, so that it leaves no room unused behind it. All of it is counted, and a very
+// large block is mapped with a hint for large pages.
 class TextArena {
 public:
-    char* Allocate(std::size_t bytes)
-    {
-        return static_cast<char*>(pieces.allocate(std::max<std::size_t>(bytes, 1), 1));
-    }
+    TextArena() = default;
+    ~TextArena();
+
+    char* Allocate(std::size_t bytes);
     // Everything the arena holds.
     std::size_t Bytes() const { return pages.bytes; }
 
@@ -31,9 +32,15 @@ private:
             return &other == this;
         }
     };
-    // A file's lines cost few requests of pages; the pieces go before the pages they use.
     Pages pages;
+    // A file's lines cost few requests of pages. The pieces and the blocks go before the
+    // pages that hold them.
     std::pmr::monotonic_buffer_resource pieces{256 * 1024, &pages};
+    struct Block {
+        void* start;
+        std::size_t size;
+    };
+    std::vector<Block> blocks;
 };
 
 }  // namespace quillet
