@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,8 @@ TEST(BodyNeedsSemicolon, OnlyTypesAndValuesTakeOne)
         {{"MACRO"}, KindPlain, false},
     };
     for (const HeaderCase& c : cases) {
-        Node block;
+        const auto ownedBlock = std::make_unique<Node>();
+        Node& block = *ownedBlock;
         testing::SetLines(block.strings, c.header);
         block.kind = c.kind;
         EXPECT_EQ(BodyNeedsSemicolon(block), c.semicolon) << c.header.back();
@@ -73,7 +75,8 @@ TEST(BodyNeedsSemicolon, OnlyTypesAndValuesTakeOne)
 
 TEST(BodyNeedsSemicolon, WhatAFileSaidComesFirst)
 {
-    Node block;
+    const auto ownedBlock = std::make_unique<Node>();
+    Node& block = *ownedBlock;
     testing::SetLines(block.strings, {"struct point"});
     EXPECT_FALSE(block.ClosesBare());
     block.closer = CloseBare;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -177,7 +178,8 @@ std::vector<LinePos> SourceLines(Node& root)
 
 TEST(SyntaxColours, TheWritersBracesEndWhatABackslashCarriedOver)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, R"tree(Plain open "void f()"
   Plain leaf "// a comment that goes on \\"
 Plain leaf "g();"
@@ -193,7 +195,8 @@ Plain open "#define X \\"
 
 TEST(SyntaxColours, ABlockCommentThatBeginsInACollapsedBlockRunsOnToTheRowsAfterIt)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, R"tree(Plain closed "void f()"
   Plain leaf "x = 1; /* begins in the hidden body"
 Plain leaf "still the comment */ y = 2;"
@@ -237,7 +240,8 @@ std::string LongDocument(int functions)
 
 TEST(SyntaxColours, AStateAskedForAnywhereIsTheOneReadFromTheStart)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, LongDocument(200));
     const auto expected = ReadWholeSource(root);
     std::vector<LinePos> lines = SourceLines(root);
@@ -253,7 +257,8 @@ TEST(SyntaxColours, AStateAskedForAnywhereIsTheOneReadFromTheStart)
 
 TEST(SyntaxColours, OnceLearntAStateCostsOnlyTheLinesSinceARememberedBlock)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, LongDocument(2000));
     const std::vector<LinePos> lines = SourceLines(root);
     LineStartStates states;
@@ -270,7 +275,8 @@ TEST(SyntaxColours, OnceLearntAStateCostsOnlyTheLinesSinceARememberedBlock)
 
 TEST(SyntaxColours, AnEditForgetsOnlyWhatFollowsItsPlace)
 {
-    Node root;
+    const auto ownedRoot = std::make_unique<Node>();
+    Node& root = *ownedRoot;
     testing::BuildTree(root, LongDocument(300));
     std::vector<LinePos> lines = SourceLines(root);
     LineStartStates states;
