@@ -167,9 +167,9 @@ inline StatementReading::Step StatementReading::Read(char x)
 //                                    // stop with, or 0 to read on (`at` may have moved on)
 // };
 //
-// Begin and StrayLead return where the closing braces that lead the line and close nothing
-// end: up to there the reader takes them as blanks. A closing brace closes nothing where the
-// lines say so, when it stands before any other code of its line but words and labels.
+// Begin and StrayLead return where the closing braces that lead the line end, where those
+// close nothing (the lines know where that is): up to there the reader takes them as blanks,
+// between the words and labels of the lead. Lines that blank them out themselves return `at`.
 
 // What a further line of a statement continues, which decides how it is normalised.
 enum class Further {
