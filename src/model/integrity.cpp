@@ -13,6 +13,8 @@ void PrintAndAbort(const std::string& message)
     std::abort();
 }
 
+// A global: a broken link is found deep inside list and tree operations, whose callers
+// could do nothing with it; the one handler the program or a test installs decides.
 FatalHandler fatalHandler = PrintAndAbort;
 
 }  // namespace

@@ -13,6 +13,8 @@ namespace quillet {
 
 namespace {
 
+// Globals: a line's text is one word, with no room to point at its document's history or
+// storage; the history installs the watcher for one step, the document the arena for a load.
 TextWatcher* watcher = nullptr;
 TextArena* loadArena = nullptr;
 std::size_t conditionalLines = 0;

@@ -21,6 +21,9 @@ namespace {
     Fatal("Fatal error \u2116" + std::to_string(check) + " in function " + operation);
 }
 
+// Globals: blocks and lines are linked by 32-bit numbers and keep no pointer to their
+// document; the keeper of the view's positions installs the observer for its life, the
+// history the journal for one step.
 TreeObserver* treeObserver = nullptr;
 TreeJournal* treeJournal = nullptr;
 

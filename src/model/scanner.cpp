@@ -150,17 +150,21 @@ void BlockLines::BlankStrayBracesInLead()
         (!context.loadingMode && BraceStaysText(lines, scan.scanLine, '}')))
         return;
     const size_t end = LeadWithBracesEnd(text);
-    const auto braces = std::count(text.begin(), text.begin() + end, '}');
+    // A lead that runs to the end loses its last braces and blanks, as trimming would.
+    const bool toTheEnd = end == text.size();
+    size_t kept = toTheEnd ? 0 : end;
+    long braces = 0;
+    for (size_t at = 0; at < end; ++at) {
+        if (text[at] == '}')
+            ++braces;
+        else if (toTheEnd && !IsBlank(text[at]))
+            kept = at + 1;
+    }
     if (braces == 0)
         return;
     scan.blankedCloseBraces += braces;
-    // A lead that runs to the end loses its last braces and blanks, as trimming would.
-    size_t kept = end;
-    if (end == text.size()) {
-        while (kept > 0 && (text[kept - 1] == '}' || IsBlank(text[kept - 1])))
-            --kept;
+    if (toTheEnd)
         text.resize(kept);
-    }
     if (std::find(text.begin(), text.begin() + kept, '}') != text.begin() + kept) {
         // One change for the whole lead: a line read from a file changes by a copy, and a
         // line of thousands of braces must not be copied for each.

@@ -167,9 +167,9 @@ inline StatementReading::Step StatementReading::Read(char x)
 //                                    // stop with, or 0 to read on (`at` may have moved on)
 // };
 //
-// Begin and StrayLead return where the closing braces that lead the line and close nothing
-// end: up to there the reader takes them as blanks. A closing brace closes nothing where the
-// lines say so, when it stands before any other code of its line but words and labels.
+// Begin and StrayLead return where the closing braces that lead the line end, where those
+// close nothing (the lines know where that is): up to there the reader takes them as blanks,
+// between the words and labels of the lead. Lines that blank them out themselves return `at`.
 
 // What a further line of a statement continues, which decides how it is normalised.
 enum class Further {
@@ -314,31 +314,42 @@ StatementEnd ReadStatement(Lines& lines, const ScanContext& context)
     }
 
     StatementReading reading(lineClass, context);
-    for (;;) {
+    // The place and the text at hand: the place goes back to `lines` before they are asked
+    // anything, and both are taken again after anything that may move on or change the line.
+    size_t at = lines.at;
+    auto takeAgain = [&] {
+        at = lines.at;
         text = lines.Text();
-        if (lines.at >= text.size()) {
+    };
+    auto stopAt = [&](int code) {
+        lines.at = at;
+        return StatementEnd{code, reading.OpenBraces()};
+    };
+    for (;;) {
+        if (at >= text.size()) {
             if (lines.IsLast())
-                return {ScanRunsOut, reading.OpenBraces()};
+                return stopAt(ScanRunsOut);
             lines.Next(Further::Code);
             // Stray braces that lead the line would leave the line as a directive, a label or
             // a "for" without them; the other ones close nothing where they are met.
             blankedUpTo = reading.InBraces() ? 0 : lines.StrayLead();
-            text = lines.Text();
+            takeAgain();
             const size_t first = FirstCode(text, 0, blankedUpTo);
             if (first < text.size() && text[first] == '#') {
                 // A directive inside a statement is not code: its braces and semicolons do
                 // not count.
                 lines.DirectiveBegins(first);
                 const bool ended = PassDirective(lines);
+                takeAgain();
                 if (lines.IsLast())
-                    return {ended ? ScanRunsOut : ScanDirectiveOpen, reading.OpenBraces()};
+                    return stopAt(ended ? ScanRunsOut : ScanDirectiveOpen);
                 continue;
             }
             reading.NextLine(ClassifyLead(text, blankedUpTo > 0));
             continue;
         }
 
-        const size_t here = lines.at++;
+        const size_t here = at++;
         const char x = text[here];
         // Every blank, not only the space, is passed over: trimming removes control
         // characters as blanks, and a blank that counted here would turn "= <blank> {" from
@@ -346,9 +357,11 @@ StatementEnd ReadStatement(Lines& lines, const ScanContext& context)
         if (IsBlank(x) || (x == '}' && here < blankedUpTo))
             continue;
         if (x == '"' || x == '\'') {
+            lines.at = at;
             const int literal = PassLiteral(lines, x);
+            takeAgain();
             if (literal != LiteralClosed)
-                return {literal, reading.OpenBraces()};
+                return stopAt(literal);
             reading.Significant(x);
             // The lead that held stray braces lies behind, maybe on a line before.
             blankedUpTo = 0;
@@ -360,11 +373,13 @@ StatementEnd ReadStatement(Lines& lines, const ScanContext& context)
             if (text.size() - here < 2) {
                 reading.Significant('/');
             } else if (text[here + 1] == '/') {
-                lines.at = text.size();
+                at = text.size();
             } else if (text[here + 1] == '*') {
                 lines.at = here + 2;
-                if (!PassComment(lines))
-                    return {ScanOpenComment, reading.OpenBraces()};
+                const bool closed = PassComment(lines);
+                takeAgain();
+                if (!closed)
+                    return stopAt(ScanOpenComment);
                 blankedUpTo = 0;
             } else {
                 reading.Significant('/');
@@ -375,15 +390,20 @@ StatementEnd ReadStatement(Lines& lines, const ScanContext& context)
         case StatementReading::Step::On:
             break;
         case StatementReading::Step::Ends:
-            return {ScanSemicolon, reading.OpenBraces()};
+            return stopAt(ScanSemicolon);
         case StatementReading::Step::OpensBody:
+            lines.at = at;
             return {lines.OpensBody(), reading.OpenBraces()};
-        case StatementReading::Step::ClosesBody:
-            if (const int code = lines.ClosesBody(); code != 0)
+        case StatementReading::Step::ClosesBody: {
+            lines.at = at;
+            const int code = lines.ClosesBody();
+            if (code != 0)
                 return {code, reading.OpenBraces()};
+            takeAgain();
             break;
+        }
         case StatementReading::Step::InertBrace:
-            return {ScanInertBrace, reading.OpenBraces()};
+            return stopAt(ScanInertBrace);
         }
     }
 }
