@@ -25,7 +25,7 @@ public:
         keeper.Track(form.curNode, form.curLine);
         keeper.Track(form.topPos);
         keeper.Track(form.bottomPos);
-        for (size_t i = 1; i < form.rowTable.size(); ++i)
+        for (size_t i = 1; i < form.rowTable.size() && !form.rowTable[i].IsNull(); ++i)
             keeper.Track(form.rowTable[i]);
         // A problem belongs to its line, which it follows wherever the edit moves it.
         for (ProblemMark& mark : form.problemMarks)

@@ -66,6 +66,8 @@ void TForm1::DrawView()
             break;
         penY += rowHeight;
     }
+    // Entries past the rows drawn would name blocks of an earlier draw, perhaps deleted since.
+    std::fill(rowTable.begin() + rowCount + 1, rowTable.end(), LinePos{});
     if (rowCount == rowCapacity + 1)
         --rowCount;
     bottomPos = rowTable[rowCount];
