@@ -145,11 +145,12 @@ XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QUILLET="$quillet" \
             xdotool windowfocus --sync "$window"
             xdotool key End
             xdotool type --delay 100 "$(printf "\303\251\344\270\255\360\237\230\200")"
-            sleep 0.3
-            xdotool key ctrl+s
+            # A busy machine may take the last character after the first Save: saving
+            # again until the file holds it waits for the keys, not for a fixed time.
             for attempt in $(seq 50); do
+                xdotool key ctrl+s
+                sleep 0.2
                 cmp -s typed.cpp expected.cpp && break
-                sleep 0.1
             done
         fi
         kill "$editor" 2>/dev/null || true
