@@ -33,7 +33,11 @@ trap 'kill "$editor" 2>/dev/null || true; wait "$editor" 2>/dev/null || true
 
 # Each step waits for what the one before produced: the window, its focus, the clipboard's
 # owner, the saved file. A step that never comes fails the checks below.
-if window=$(find_window blocks.cpp) && give_focus "$window"; then
+if ! window=$(find_window blocks.cpp); then
+    echo "FAILED: no window named blocks.cpp appeared"
+elif ! give_focus "$window"; then
+    echo "FAILED: the window never had the focus (the focus is on $(xdotool getwindowfocus))"
+else
     # The first two blocks: "int a;" and the function with its body.
     xdotool key --delay 100 shift+Down ctrl+c
     wait_until clipboard_is "$(printf 'int a;\nvoid f()\n{\n    x = 1;\n}')" || true
@@ -86,5 +90,10 @@ if [ "${refused:-}" = yes ]; then
 else
     echo "FAILED: no message refused the bytes that are no UTF-8"
     failures=$((failures + 1))
+fi
+if [ "$failures" -ne 0 ]; then
+    kill -0 "$editor" 2>/dev/null || echo "The editor is no longer running."
+    echo "The editor's messages:"
+    cat editor.log
 fi
 [ "$failures" -eq 0 ]

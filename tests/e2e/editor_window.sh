@@ -9,7 +9,7 @@
 # screenshot.
 set -eu
 
-quillet=$1
+quillet=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 for tool in Xvfb xdotool import convert compare; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "SKIPPED: $tool is missing (packages xvfb, xdotool, imagemagick)"
@@ -129,33 +129,45 @@ check "nothing drawn right of the short text" FFFFFF "$(pixel 300 40)"
 # cells wide) and an emoji (4 bytes) after the end of a comment, then Ctrl+S.
 printf '// \302\265s\n' > typed.cpp
 printf '// \302\265s\303\251\344\270\255\360\237\230\200\n' > expected.cpp
-XDG_RUNTIME_DIR="$work/runtime" QT_QPA_PLATFORM=xcb QUILLET="$quillet" \
-    sh -c '
-        "$QUILLET" typed.cpp > typed.log 2>&1 &
-        editor=$!
-        window=""
-        for attempt in $(seq 100); do
-            window=$(xdotool search --onlyvisible --name "^typed\.cpp$" 2>/dev/null |
-                head -n 1 || true)
-            [ -n "$window" ] && break
-            sleep 0.1
-        done
-        if [ -n "$window" ]; then
-            # Without a window manager the window has the focus only when given it.
-            xdotool windowfocus --sync "$window"
-            xdotool key End
-            xdotool type --delay 100 "$(printf "\303\251\344\270\255\360\237\230\200")"
-            # A busy machine may take the last character after the first Save: saving
-            # again until the file holds it waits for the keys, not for a fixed time.
-            for attempt in $(seq 50); do
-                xdotool key ctrl+s
-                sleep 0.2
-                cmp -s typed.cpp expected.cpp && break
-            done
-        fi
-        kill "$editor" 2>/dev/null || true
-        wait "$editor" 2>/dev/null || true
-    '
+export XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb
+"$quillet" typed.cpp > typed.log 2>&1 &
+editor=$!
+trap 'kill "$editor" 2>/dev/null || true; wait "$editor" 2>/dev/null || true
+      stop_virtual_display; rm -rf "$work"' EXIT
+
+saved_state() {  # FILE: changes with every save, which writes a new file in the old one's place
+    stat -c '%i %z' "$1" 2>/dev/null
+}
+file_differs_from() {  # FILE STATE
+    [ "$(saved_state "$1")" != "$2" ]
+}
+# xdotool types a character that the keyboard map lacks by binding it to a spare key for a
+# moment; an editor busy elsewhere may read the map only after that binding was taken back,
+# and the key then brings no character. The Save that follows is handled after the key, so a
+# file saved without the character means that it was lost, and it is typed again.
+type_and_save() {  # CHARACTER, the file's text with it, the file's text before it
+    for attempt in 1 2 3 4 5; do
+        _before=$(saved_state typed.cpp)
+        xdotool type "$1"
+        xdotool key ctrl+s
+        wait_until file_differs_from typed.cpp "$_before" || return 1
+        [ "$(cat typed.cpp)" = "$2" ] && return 0
+        [ "$(cat typed.cpp)" = "$3" ] || return 1
+    done
+    return 1
+}
+
+if window=$(find_window typed.cpp) && give_focus "$window"; then
+    xdotool key End
+    so_far='// \302\265s'
+    for character in '\303\251' '\344\270\255' '\360\237\230\200'; do
+        before=$(printf "$so_far")
+        so_far="$so_far$character"
+        type_and_save "$(printf "$character")" "$(printf "$so_far")" "$before" || break
+    done
+else
+    echo "FAILED: the window of typed.cpp did not appear or never had the focus"
+fi
 if cmp -s typed.cpp expected.cpp; then
     echo "ok: the characters typed into a UTF-8 file are saved as their UTF-8 bytes"
 else

@@ -47,7 +47,10 @@ wait_until() {  # COMMAND...: true once the command succeeds, false after the li
 
 find_window() {  # NAME: prints the visible window whose whole title is NAME, once there is one
     _pattern="^$(printf '%s' "$1" | sed 's/[].[*^$]/\\&/g')\$"
-    wait_until xdotool search --onlyvisible --name "$_pattern" || return 1
+    # Twice the usual patience: a program built with the sanitizers starts slowly on a machine
+    # that is also compiling.
+    wait_until xdotool search --onlyvisible --name "$_pattern" ||
+        wait_until xdotool search --onlyvisible --name "$_pattern" || return 1
     xdotool search --onlyvisible --name "$_pattern" | head -n 1
 }
 
