@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -714,7 +713,7 @@ void CodeComparison::Describe()
     const size_t lines =
         lineEnds(original.size()) + (original.empty() || original.back() != '\n' ? 1 : 0);
     size_t from = at;
-    differenceLine = static_cast<int>(std::max<size_t>(lines, 1));
+    differenceLine = static_cast<int>(lines);
     if (codeBase + code.size() > at) {
         differenceLine = static_cast<int>(std::min(lineEnds(read) + 1, lines));
         const size_t start = stream.TokenStart();

@@ -73,8 +73,7 @@ private:
     std::string delimiter;        // of the raw string being read
     std::size_t matched = 0;      // characters of its end matched so far
     bool tracking = false;
-    // The stream's position of the first byte of what the current Add puts in `out`, less
-    // the size `out` had: what turns a place in `out` into one in the whole stream.
+    // What turns a place in `out` into one in the whole stream, in the current Add or Finish.
     std::size_t origin = 0;
     std::size_t putOut = 0;       // bytes put out before the current Add or Finish
     std::size_t tokenStart = 0;
