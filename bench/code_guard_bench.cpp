@@ -1,8 +1,7 @@
 // The guard on every write, on a C file of 250,000 lines (or the file that QUILLET_BENCH_FILE
 // names, such as a real one with conditional compilation). The code of both texts is streamed
-// whole, for a large file on a second thread beside the writing: saving, Open and
-// `quillet --format` should take little longer for it (scripts/format-speed.sh compares the
-// last with astyle).
+// whole: saving, Open and `quillet --format` should take little longer for it
+// (scripts/format-speed.sh compares the last with astyle).
 //
 //   LoadAndSave       what the guard is measured against
 //   CompareCode       the comparison alone, of the text saving writes, handed over in pieces
@@ -122,18 +121,14 @@ void CompareLongLine(benchmark::State& state)
 
 }  // namespace
 
-// A large text is compared on a second thread: the time is the real one, the CPU time that
-// of both.
 BENCHMARK(CompareLongLine)
     ->RangeMultiplier(4)
     ->Range(1 << 12, 1 << 18)
     ->Complexity(benchmark::oN)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(LoadAndSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(CompareCode)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(FindCodeChange)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(CompareCode)->Unit(benchmark::kMillisecond);
+BENCHMARK(FindCodeChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(InertBraces)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

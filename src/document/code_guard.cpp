@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -609,67 +608,38 @@ constexpr size_t ContextAfter = 240;
 // How much of either text is streamed at a time.
 constexpr size_t Chunk = 1 << 14;
 
-// How much of the other text gathers before it is compared beside the writing of the rest.
-constexpr size_t Batch = 1 << 18;
-
 }  // namespace
 
 CodeComparison::CodeComparison(std::string_view original) : original(original) {}
 
 bool CodeComparison::Add(std::string_view piece)
 {
-    // A small text is compared at the end, a large one a batch at a time while the next is
-    // written.
-    if (stopped)
+    if (differenceLine != 0)
         return false;
-    pending.append(piece);
-    if (pending.size() >= Batch) {
-        Wait();
-        if (!stopped) {
-            batch.swap(pending);
-            pending.clear();
-            taking = std::async(std::launch::async, [this] { Take(batch); });
-        }
+    // A chunk at a time, to keep what the streams hold small; after a difference, only a
+    // little more of the other text's code, enough to say what the difference is.
+    size_t at = 0;
+    for (; at < piece.size() && !differs; at += Chunk) {
+        otherStream.Add(piece.substr(at, Chunk), otherCode);
+        Compare(false);
     }
-    return !stopped;
+    if (at < piece.size() && otherCode.size() < ContextAfter)
+        otherStream.Add(piece.substr(at), otherCode);
+    if (differs && otherCode.size() >= ContextAfter)
+        Describe();
+    return differenceLine == 0;
 }
 
 bool CodeComparison::Finish()
 {
-    Wait();
-    if (!stopped) {
-        Take(pending);
+    if (differenceLine == 0) {
         otherStream.Finish(otherCode);
+        if (!differs)
+            Compare(true);
+        if (differs)
+            Describe();
     }
-    if (!differs)
-        Compare(true);
-    if (differs && differenceLine == 0)
-        Describe();
     return !differs;
-}
-
-// Waits until the batch on the other thread has been taken: then whether more of the other
-// text is wanted is known.
-void CodeComparison::Wait()
-{
-    if (taking.valid())
-        taking.get();
-    stopped = differs && otherCode.size() >= ContextAfter;
-    if (stopped && differenceLine == 0)
-        Describe();
-}
-
-// Streams the next part of the other text, and as much of the original, a chunk at a time
-// to keep what the streams hold small; after a difference, only a little more of the other.
-void CodeComparison::Take(std::string_view text)
-{
-    size_t at = 0;
-    for (; at < text.size() && !differs; at += Chunk) {
-        otherStream.Add(text.substr(at, Chunk), otherCode);
-        Compare(false);
-    }
-    if (at < text.size() && otherCode.size() < ContextAfter)
-        otherStream.Add(text.substr(at), otherCode);
 }
 
 // Streams the original as far as the other text has come (all of it once the other has
@@ -743,7 +713,7 @@ void CodeComparison::Describe()
     const size_t lines =
         lineEnds(original.size()) + (original.empty() || original.back() != '\n' ? 1 : 0);
     size_t from = at;
-    differenceLine = static_cast<int>(std::max<size_t>(lines, 1));
+    differenceLine = static_cast<int>(lines);
     if (codeBase + code.size() > at) {
         differenceLine = static_cast<int>(std::min(lineEnds(read) + 1, lines));
         const size_t start = stream.TokenStart();

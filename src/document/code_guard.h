@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,8 +73,7 @@ private:
     std::string delimiter;        // of the raw string being read
     std::size_t matched = 0;      // characters of its end matched so far
     bool tracking = false;
-    // The stream's position of the first byte of what the current Add puts in `out`, less
-    // the size `out` had: what turns a place in `out` into one in the whole stream.
+    // What turns a place in `out` into one in the whole stream, in the current Add or Finish.
     std::size_t origin = 0;
     std::size_t putOut = 0;       // bytes put out before the current Add or Finish
     std::size_t tokenStart = 0;
@@ -84,13 +82,10 @@ private:
 
 // Compares the code of `original` with that of another text, handed over in pieces as it is
 // written, without holding either text's code whole: both are streamed a chunk at a time and
-// what the two streams share is dropped as it is found. A large text is compared on another
-// thread, a batch of pieces at a time, while the next batch is written.
+// what the two streams share is dropped as it is found.
 class CodeComparison {
 public:
     explicit CodeComparison(std::string_view original);
-    CodeComparison(const CodeComparison&) = delete;
-    CodeComparison& operator=(const CodeComparison&) = delete;
 
     // The next piece of the other text; false once the two are known to differ (and a little
     // of the other text after the difference has been taken in, to say what it is).
@@ -104,8 +99,6 @@ public:
     const std::string& What() const { return differenceWhat; }
 
 private:
-    void Wait();
-    void Take(std::string_view text);
     void Compare(bool otherEnded);
     void Describe();
 
@@ -120,11 +113,6 @@ private:
     std::size_t differenceAt = 0;  // in the streams
     int differenceLine = 0;        // 0 until the difference is described
     std::string differenceWhat;
-    std::string pending;   // of the other text, not yet taken
-    std::string batch;     // being taken on the other thread
-    bool stopped = false;  // no more of the other text is wanted
-    // Last, so that it is waited for before anything it uses goes.
-    std::future<void> taking;
 };
 
 // Where saving `document` as it stands would change the code of the text it was loaded from.
