@@ -119,7 +119,9 @@ std::string BlockName(const Node& block, Encoding encoding)
 // whose closing quote opens a literal again as the line is read from its start.
 bool LiteralCutInTwo(const Node& upper)
 {
-    if (upper.count != 0 || upper.next == &upper)
+    // A statement that ends in a literal left open goes no further than that line: neither
+    // half has a body.
+    if (upper.count != 0 || upper.next == &upper || upper.next->count != 0)
         return false;
     bool inComment = false;
     for (const StringOfNode* line = upper.strings.first; line != upper.strings.last;
@@ -129,9 +131,9 @@ bool LiteralCutInTwo(const Node& upper)
            EndsInsideLiteral(upper.next->strings.first->text, false);
 }
 
-// Joins the block after `upper` to it: the first line of that block goes on the end of the
-// last line of `upper` after `pad`, its other lines and its body follow. Returns the cell of
-// the joined line where the text that came up starts.
+// Joins the block after `upper`, which has no body, to it: the first line of that block goes
+// on the end of the last line of `upper` after `pad`, its other lines follow. Returns the cell
+// of the joined line where the text that came up starts.
 int JoinNextBlock(Node& upper, const Text& pad, Encoding encoding)
 {
     Node* lower = upper.next;
@@ -145,13 +147,10 @@ int JoinNextBlock(Node& upper, const Text& pad, Encoding encoding)
     joined->text += taken->text;
     lines.current = taken;
     lines.DeleteString();
-    if (lower->count != 0) {
-        NoteFields(upper);
-        const std::uint8_t state = lower->state;
-        lower->MoveSubNodesTo(upper);
-        upper.SetState(state);
-        upper.closer = lower->closer;
-    }
+    // The marks of the last line, and the braces kept as text, go with the lower block's text.
+    NoteFields(upper);
+    upper.added = lower->added;
+    upper.keptBraces |= lower->keptBraces;
     Node* parent = upper.parent;
     parent->curSub = lower;
     parent->DeleteSubNode();

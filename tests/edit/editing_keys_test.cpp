@@ -152,6 +152,8 @@ const EditCase cutLiteralCases[] = {
      "void f()\n{\n    s = 'a';\n    t = 1;\n}\n", {2, 12}},
     {"DeleteJoinsTheHalvesOfACharacterInABody", CutLiteralInABody, {2, 12}, "\x7f",
      "void f()\n{\n    s = 'a';\n    t = 1;\n}\n", {2, 12}},
+    {"TheJoinedStatementTakesTheBodyAfterIt", "s = \"ab\ncd\" x\n{\n    y;\n}\n", {1, 7}, "\x7f",
+     "s = \"abcd\" x\n{\n    y;\n}\n", {1, 11}},
     // A quote that the next line does not answer is no literal cut in two.
     {"DeleteAfterAnUnansweredQuoteDoesNothing", "s = \"ab\nt = 1;\n", {1, 7}, "\x7f",
      "s = \"ab\nt = 1;\n", {1, 7}},
