@@ -147,8 +147,9 @@ void CodeStream::Add(std::string_view piece, std::string& out)
         const char c = data[i++];
         if (carriageReturn) {
             carriageReturn = false;
+            // A CR alone ends a line, as it does for the compilers and for loading.
             if (c != '\n')
-                Spliced('\r', out);
+                Spliced('\n', out);
         }
         if (c == '\r') {
             // A CR before a line end belongs to the line end, which saving may write without.
@@ -311,7 +312,7 @@ void CodeStream::Finish(std::string& out)
     origin = putOut - outSize;
     if (carriageReturn) {
         carriageReturn = false;
-        Spliced('\r', out);
+        Spliced('\n', out);
     }
     if (backslash)
         Unspliced(out);

@@ -68,28 +68,37 @@ bool ReadWholeFile(const std::string& fileName, TextArena& store, char*& bytes, 
 }
 
 // Fills `lines`, which holds one empty line, with the lines of `bytes`, which the document
-// keeps: the lines show them where they lie. A line ends at LF, and a CR right before the LF
-// goes with it; the text after the last LF is one more line, even when it is empty. A last
-// line without its line end is read as if it had one, because saving writes one: the
-// analysis of what was read and of what was saved must agree. Returns whether the first line
-// end was CR LF.
+// keeps: the lines show them where they lie. A line ends at LF, at CR LF, and at a CR alone,
+// as it does for the compilers; the text after the last line end is one more line, even when
+// it is empty. A last line without its line end is read as if it had one, because saving
+// writes one: the analysis of what was read and of what was saved must agree. Returns whether
+// the first line end was CR LF.
 bool SplitLines(std::string_view bytes, StringsOfNode& lines)
 {
+    constexpr size_t none = std::string_view::npos;
     bool crLf = false;
     bool firstLine = true;
     size_t start = 0;
+    // Most files hold no CR at all: one search says so.
+    size_t nextCr = bytes.find('\r');
     for (;;) {
         size_t end = bytes.find('\n', start);
-        size_t textEnd = end == std::string_view::npos ? bytes.size() : end;
-        if (end != std::string_view::npos && textEnd > start && bytes[textEnd - 1] == '\r') {
-            --textEnd;
-            if (firstLine)
-                crLf = true;
+        size_t textEnd = end == none ? bytes.size() : end;
+        if (nextCr != none && nextCr < start)
+            nextCr = bytes.find('\r', start);
+        if (nextCr < textEnd) {
+            if (end != none && nextCr + 1 == textEnd) {
+                if (firstLine)
+                    crLf = true;
+            } else {
+                end = nextCr;
+            }
+            textEnd = nextCr;
         }
         if (!firstLine)
             lines.AddAfterString();
         lines.current->text.Share(bytes.substr(start, textEnd - start));
-        if (end == std::string_view::npos) {
+        if (end == none) {
             if (start < bytes.size())
                 lines.AddAfterString();
             return crLf;

@@ -447,5 +447,18 @@ TEST(KeptLayout, LineNumbersAreThoseOfTheFileAsSaved)
     EXPECT_EQ(kept.document.KeptLineCount(), 11);
 }
 
+// Lines that end in a CR alone, as old Mac files have them: kept byte for byte while nothing
+// changes, and an edit writes sound lines.
+TEST(KeptLayout, LinesEndedByACrAlone)
+{
+    const std::string file = "int f() {\r\treturn 1;\r}\r// c\rint g;\r";
+    KeptDocument kept(file);
+    EXPECT_EQ(kept.Saved(), file);
+    kept.Edit("return 1;", "return 10;");
+    const std::string saved = kept.Saved();
+    EXPECT_NE(saved.find("return 10;"), std::string::npos) << saved;
+    ExpectCanonicalTokens(kept.document, saved);
+}
+
 }  // namespace
 }  // namespace quillet

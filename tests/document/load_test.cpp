@@ -67,7 +67,10 @@ const LoadCase loadCases[] = {
     {"OnlyALineEnd", "\n", "Plain leaf \"\"\nPlain leaf \"\"\n", false},
     {"CrLfEndsALine", "a\r\nb\r\n", "Plain leaf \"a\" \"b\" \"\"\n", true},
     {"FirstLineEndDecides", "a\nb\r\nc\n", "Plain leaf \"a\" \"b\" \"c\" \"\"\n", false},
-    {"LoneCrStays", "a\rb\r\nc\r\n", "Plain leaf \"a\rb\" \"c\" \"\"\n", true},
+    // As for the compilers, a CR alone ends a line; CR CR LF is two line ends.
+    {"LoneCrEndsALine", "a\rb\r\nc\r\r\nd\r", "Plain leaf \"a\" \"b\" \"c\" \"\" \"d\" \"\"\n",
+     false},
+    {"CrLfAfterALoneCr", "a\r\nb\rc\n", "Plain leaf \"a\" \"b\" \"c\" \"\"\n", true},
     {"NulByteStaysInItsLine", "a\0b;\n"s, "Plain leaf \"a\0b;\"\nPlain leaf \"\"\n"s, false},
 };
 

@@ -55,6 +55,7 @@ const FormatCase formatCases[] = {
     {"Struct", "struct S {\n\tint a;\n};\n", "struct S\n{\n    int a;\n};\n"},
     {"StructAtTheVeryEnd", "struct S {\n  int a;\n};", "struct S\n{\n    int a;\n};\n"},
     {"CrLfStays", "f() {\r\n  x;\r\n}\r\n", "f()\r\n{\r\n    x;\r\n}\r\n"},
+    {"LoneCrEndsALine", "// c\rf() {\r  x;\r}\r", "// c\nf()\n{\n    x;\n}\n"},
     {"NestedIndentation", "a {\nb {\nc;\n}\n}\n", "a\n{\n    b\n    {\n        c;\n    }\n}\n"},
     {"TypedefNameOnTheNextLine", "typedef struct {\n  int a;\n}\nName;\n",
      "typedef struct\n{\n    int a;\n}\nName;\n"},
