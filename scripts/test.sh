@@ -7,7 +7,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 
 build=build-test
+# Line tables are all that the sanitizers' reports need: full debug information nearly
+# doubles the time that compiling the tests takes.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
     -DQUILLET_SANITIZE=ON -DQUILLET_WERROR=ON -DQUILLET_EXPENSIVE_CHECKS=ON
 cmake --build "$build" -j"$(nproc)"
 
