@@ -248,7 +248,12 @@ void TForm1::TypeCharacter(const std::string& bytes, int width)
     }
     const int floor = curNode->level > 1 ? curNode->level - 1 : curNode->level;
     EditScope scope(*this);
+    Node* const typedInto = curNode;
     FinishEdit(scope, floor);
+    const bool alone = curNode != typedInto && curNode->prev == typedInto &&
+                       curNode->count == 0 && curLine == curNode->strings.first &&
+                       curLine->text == bytes;
+    typedAlone = alone ? curNode : nullptr;
 }
 
 void TForm1::KeyDelete(int col, int e, int /*columnLevel*/)
@@ -355,7 +360,12 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
         TrimRight(right);
         cursorCol -= k - CellOfByte(encoding, text, start);
         curLine->text = Text(text.substr(0, start)) + right;
-    } else if (!BackspaceAtLineStart(e, len)) {
+        // The character went into a block of its own when it was typed; taking it back
+        // leaves no empty row where there was none.
+        if (curNode == typedAlone && curLine == curNode->strings.first &&
+            curLine->text.empty() && curNode->count == 0)
+            TakeBackTypedAlone();
+    } else if (!BackspaceAtLineStart(len)) {
         step.EditedNothing();
         return;
     }
@@ -370,26 +380,11 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
     FinishEdit(scope, curNode->level);
 }
 
-bool TForm1::BackspaceAtLineStart(int e, int len)
+bool TForm1::BackspaceAtLineStart(int len)
 {
     StringsOfNode& lines = curNode->strings;
     if (curLine != lines.first) {
-        // Join the line to the one above it in the block.
-        StringOfNode* previous = curLine->prev;
-        TrimRight(previous->text);
-        TrimRight(curLine->text);
-        const int joinAt = Cells(document.encoding, previous->text);
-        previous->text += curLine->text;
-        if (topPos.line == curLine) {
-            topPos.line = previous;
-            --topRow;
-        }
-        StringOfNode* old = curLine;
-        curLine = previous;
-        --cursorRow;
-        lines.current = old;
-        lines.DeleteString();
-        cursorCol = e + joinAt - scrollCol;
+        JoinLineAbove();
         return true;
     }
     if (curNode->prev == curNode && curNode->level > 1) {
@@ -398,6 +393,11 @@ bool TForm1::BackspaceAtLineStart(int e, int len)
         if (len == 0 && lines.count == 1 && curNode->count == 0)
             return DeleteEmptyBlock();
         LiftIntoParent();
+        // A header that was the brace alone, as "{" typed before a statement makes it,
+        // leaves no empty line behind.
+        StringOfNode* const header = curNode->strings.first;
+        if (curLine->prev == header && header != curLine && Trimmed(header->text).empty())
+            JoinLineAbove();
         return true;
     }
     if (curNode->prev != curNode && LiteralCutInTwo(*curNode->prev)) {
@@ -414,6 +414,50 @@ bool TForm1::BackspaceAtLineStart(int e, int len)
     if (len == 0 && lines.count == 1)
         return DeleteEmptyBlock();
     return false;
+}
+
+void TForm1::TakeBackTypedAlone()
+{
+    typedAlone = nullptr;
+    StringsOfNode& lines = curNode->strings;
+    if (lines.count == 1) {
+        DeleteEmptyBlock();
+        return;
+    }
+    // A "\" that took in the lines after it: they stay, without the emptied line.
+    const LinePos above = PrevRow({curNode, curLine});
+    if (above.IsNull())
+        return;
+    if (topPos.line == curLine) {
+        topPos = above;
+        --topRow;
+    }
+    lines.current = curLine;
+    lines.DeleteString();
+    --cursorRow;
+    curNode = above.node;
+    curLine = above.line;
+    cursorCol = TextColumn(*curNode) + Cells(document.encoding, curLine->text) - scrollCol;
+}
+
+void TForm1::JoinLineAbove()
+{
+    StringsOfNode& lines = curNode->strings;
+    StringOfNode* previous = curLine->prev;
+    TrimRight(previous->text);
+    TrimRight(curLine->text);
+    const int joinAt = Cells(document.encoding, previous->text);
+    previous->text += curLine->text;
+    if (topPos.line == curLine) {
+        topPos.line = previous;
+        --topRow;
+    }
+    StringOfNode* old = curLine;
+    curLine = previous;
+    --cursorRow;
+    lines.current = old;
+    lines.DeleteString();
+    cursorCol = TextColumn(*curNode) + joinAt - scrollCol;
 }
 
 void TForm1::LiftIntoParent()

@@ -108,6 +108,9 @@ public:
     std::uint8_t insertMode = 0;      // 1 Insert, 0 Overwrite; start 1
     std::uint8_t mouseHeld = 0;       // a left press not yet ended by its release; start 0
     Node* selectionAnchor = nullptr;  // the block where a selection of blocks began; none: null
+    // The block that the last typed character went into alone, split off the end of the
+    // statement it was typed after; Backspace of that character takes the block back too.
+    Node* typedAlone = nullptr;
     std::uint8_t rowSelected = 0;     // the row being drawn lies in the selection
     std::string statusMessage;        // shown in place of the Node panel until the next key
                                       // or press; start empty
@@ -424,7 +427,12 @@ private:
     // place to the block after it. `len` is the length of the trimmed text.
     void DeleteAtLineEnd(int col, int e, int len);
     // Backspace at the start of the text; false when it changes nothing and the key ends.
-    bool BackspaceAtLineStart(int e, int len);
+    bool BackspaceAtLineStart(int len);
+    // Joins the cursor's line, not its block's first, to the line above it.
+    void JoinLineAbove();
+    // Backspace emptied the first line of typedAlone: the line goes, and the cursor to the
+    // end of the row above.
+    void TakeBackTypedAlone();
     // Merges the cursor's block, a first sub-block, into its parent.
     void LiftIntoParent();
     // Deletes the cursor's empty one-line block; false when it has to stay.

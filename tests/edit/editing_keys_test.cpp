@@ -463,5 +463,39 @@ TEST_F(EditingView, ATypedBodyClosesAsItsHeaderAsks)
     }
 }
 
+// A character typed and then taken back with Backspace leaves the text as it was, also
+// where typing it reshaped the tree: after a statement's ";" a character goes into a block
+// of its own ("\\" then takes in the next line), and "{" before a statement opens a body.
+TEST_F(EditingView, BackspaceTakesBackWhatTheCharacterTypedBeforeItMade)
+{
+    const std::string body = "int main()\n{\n    int x = 1;\n    int y = 2;\n}\n";
+    struct Case {
+        const char* name;
+        std::string document;
+        int row;
+        Qt::Key home;
+        const char* keys;
+    };
+    const Case cases[] = {
+        {"backslash after a statement", body, 2, Qt::Key_End, "\\\b"},
+        {"letter after a statement", body, 2, Qt::Key_End, "z\b"},
+        {"letter after the last statement", body, 3, Qt::Key_End, "z\b"},
+        {"brace before a statement", body, 2, Qt::Key_Home, "{\b"},
+        {"brace before the last statement", body, 3, Qt::Key_Home, "{\b"},
+        {"backslash after a comment", "// note\nint y;\n", 1, Qt::Key_End, "\\\b"},
+        {"letter on an empty row", "int a;\n\nint b;\n", 2, Qt::Key_End, "z\b"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(c.document);
+        Place(c.row, 10);
+        Press(c.home);
+        const Caret start = Cursor();
+        Keys(c.keys);
+        EXPECT_EQ(Saved(), c.document);
+        EXPECT_EQ(Cursor(), start);
+    }
+}
+
 }  // namespace
 }  // namespace quillet
