@@ -156,6 +156,27 @@ Node* OpenEndedBodyBefore(Node& n)
     return before->count > 0 && before->closer != CloseSemicolon ? before : nullptr;
 }
 
+// A block that is only ";" after `block`, blank lines aside, is the "};" of the body that
+// `block` has just been given, as loading reads a ";" after a "}".
+void TakeSemicolonAfter(Node& block)
+{
+    Node* after = &block;
+    do {
+        if (after->next == after)
+            return;
+        after = after->next;
+    } while (IsBlankLeaf(*after));
+    if (after->count != 0 || after->strings.count != 1 ||
+        Trimmed(after->strings.first->text) != ";")
+        return;
+    NoteFields(block);
+    block.closer = CloseSemicolon;
+    Node* parent = block.parent;
+    parent->curSub = after;
+    parent->DeleteSubNode();
+    parent->curSub = &block;
+}
+
 }  // namespace
 
 int RowNumberOf(const ViewCursor& view, Node& node, StringOfNode& line)
@@ -242,7 +263,9 @@ BraceEnd Reanalyse(ViewCursor& view, Node& start, int levelFloor)
                 again = true;
                 break;
             }
-            if (IsLastLine(line) && StaysWithStatement(After(line->text, column))) {
+            // Only nothing stays after the statement: loading puts a comment or a label
+            // after it on a row of its own, as it does everything else.
+            if (IsLastLine(line) && Trimmed(After(line->text, column)).empty()) {
                 if (n->count > 0 && result != ScanBlank && result != ScanLabel &&
                     result != ScanLineComment)
                     DetachBody(*n);
@@ -291,6 +314,13 @@ BraceEnd Reanalyse(ViewCursor& view, Node& start, int levelFloor)
 
         case ScanGroup::OpenBrace: {
             Node& body = OpenBody(*n, line, column, lineIndex);
+            // A line that held only the brace goes, as loading drops it, but for the
+            // header's first: empty, that one says that nothing stands before the brace.
+            if (line->text.empty() && line != n->strings.first) {
+                n->strings.current = line;
+                n->strings.DeleteString();
+                n->RefreshFirstLine();
+            }
             if (column == length) {
                 // A brace that ends its line opens an empty body; what followed it in the
                 // block stays after the block.
@@ -309,6 +339,7 @@ BraceEnd Reanalyse(ViewCursor& view, Node& start, int levelFloor)
                 Analyse(body, editing);
             }
             n->SetState(StateExpanded);
+            TakeSemicolonAfter(*n);
             end.opened = column == length;
             view.curNode = n->firstSub;
             view.curLine = n->firstSub->strings.first;

@@ -865,8 +865,9 @@ private:
 
 // Typing keeps the cursor right behind the character it typed, wherever the re-analysis
 // moves that character. Not checked where the rules move the cursor elsewhere on purpose (an
-// opening brace puts it into the new body, a closing brace becomes a blank) or shift the text
-// under it (a tab in the line is expanded, a typed blank at the end is trimmed).
+// opening brace puts it into the new body, a closing brace closes a body or goes, a ";" after
+// a body becomes its "};") or shift the text under it (a tab in the line is expanded, a typed
+// blank at the end is trimmed).
 class TypedCharacter {
 public:
     TypedCharacter(const TForm1& form, const Step& step)
@@ -893,6 +894,9 @@ public:
         // A brace behind the cursor, hidden until now in a literal or a comment, has opened
         // a body: the cursor stands at its start.
         if (k == 0 && form.curLine == form.curNode->strings.first)
+            return true;
+        // A ";" right after a body has become that body's "};": the cursor stands past it.
+        if (typed == ";" && form.braceEnd.closed != nullptr)
             return true;
         fault = {"typed character", "the cursor is not behind the character typed"};
         return false;
@@ -1002,7 +1006,7 @@ Session MakeSession(unsigned seed, int length)
     return session;
 }
 
-Outcome Play(const Session& session)
+Outcome Play(const Session& session, std::string* saved)
 {
     IntegrityTrap trap;
     // No step may raise a dialog: a handler that threw would show one.
@@ -1129,6 +1133,8 @@ Outcome Play(const Session& session)
                        difference(end, Snapshot(form->document.root, true))};
         return outcome;
     }
+    if (saved != nullptr)
+        *saved = endSaved;
     delete form;
     return outcome;
 }
