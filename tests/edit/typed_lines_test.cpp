@@ -98,3 +98,63 @@ INSTANTIATE_TEST_SUITE_P(Constructs, TypedLine, ::testing::ValuesIn(Cases),
 
 }  // namespace
 }  // namespace quillet::testing
+
+namespace quillet::testing {
+namespace {
+
+// After a "}" that closed a body the cursor stands one cell past the body's last row, where
+// the brace would be: what is typed next goes after the body's block, blanks add nothing,
+// Enter starts the row after the block, and Backspace takes the brace back (the cursor steps
+// back into the body). After a "{" that ended its line the cursor already stands on the line
+// after it: Enter starts no second one.
+struct AroundBrace {
+    const char* name;
+    const char* keys;  // typed after End and Enter on "int x = 1;"
+    const char* saved;
+    Caret cursor;
+};
+
+void PrintTo(const AroundBrace& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class KeysAroundBraces : public EditingView, public ::testing::WithParamInterface<AroundBrace> {};
+
+TEST_P(KeysAroundBraces, GoOnFromWhereTheBraceLeftTheCursor)
+{
+    const AroundBrace& c = GetParam();
+    Open(Start);
+    Place(2, 0);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Return);
+    Keys(c.keys);
+    EXPECT_EQ(Saved(), c.saved);
+    EXPECT_EQ(Cursor(), c.cursor);
+}
+
+const AroundBrace AroundBraceCases[] = {
+    {"ClosingBraceLeavesTheCursorPastTheBody", "while (x) {x--; }",
+     "int main()\n{\n    int x = 1;\n    while (x)\n    {\n        x--;\n    }\n}\n", {4, 13}},
+    {"BlanksAfterTheBraceAddNothing", "while (x) {x--; }  ",
+     "int main()\n{\n    int x = 1;\n    while (x)\n    {\n        x--;\n    }\n}\n", {4, 13}},
+    {"CodeAfterTheBraceGoesAfterTheBlock", "while (x) {x--; } y",
+     "int main()\n{\n    int x = 1;\n    while (x)\n    {\n        x--;\n    }\n    y\n}\n",
+     {5, 7}},
+    {"EnterAfterTheBraceStartsTheRowAfterTheBlock", "while (x) {x--; }\n",
+     "int main()\n{\n    int x = 1;\n    while (x)\n    {\n        x--;\n    }\n    \n}\n",
+     {5, 6}},
+    {"BackspaceAfterTheBraceStepsBackIntoTheBody", "while (x) {x--; }\b y;",
+     "int main()\n{\n    int x = 1;\n    while (x)\n    {\n        x--;\n        y;\n    }\n}\n",
+     {5, 10}},
+    {"SemicolonAfterTheBraceIsTheBodys", "auto f = [] {x--; };",
+     "int main()\n{\n    int x = 1;\n    auto f = []\n    {\n        x--;\n    };\n}\n", {4, 13}},
+    {"EnterAfterAnOpeningBraceStartsNoSecondLine", "while (x) {\nx--;",
+     "int main()\n{\n    int x = 1;\n    while (x)\n    {\n        x--;\n    }\n}\n", {4, 12}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Braces, KeysAroundBraces, ::testing::ValuesIn(AroundBraceCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quillet::testing
