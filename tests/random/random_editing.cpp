@@ -1,5 +1,6 @@
 #include "random_editing.h"
 
+#include "document/quillet.h"
 #include "model/encoding.h"
 #include "model/rows.h"
 #include "model/source_line.h"
@@ -1132,6 +1133,20 @@ Outcome Play(const Session& session, std::string* saved)
                    "redoing every step did not give the end back" +
                        difference(end, Snapshot(form->document.root, true))};
         return outcome;
+    }
+    // What was saved reads back as the same blocks: --format writes it unchanged, but for
+    // the blanks that a line may still end with (a blank typed at a line's end stays until
+    // the next edit) and for braces typed under conditional compilation, which the editor
+    // keeps as text where loading may read them otherwise.
+    if (endSaved.find("#if") == std::string::npos) {
+        Quillet reread;
+        reread.LoadFromBytes(endSaved);
+        const std::string formatted = reread.SourceText();
+        if (trimmedLines(formatted) != trimmedLines(endSaved)) {
+            outcome = {true, last, "format",
+                       "--format changes the saved text" + difference(endSaved, formatted)};
+            return outcome;
+        }
     }
     if (saved != nullptr)
         *saved = endSaved;
