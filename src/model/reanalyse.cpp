@@ -365,7 +365,7 @@ BraceEnd Reanalyse(ViewCursor& view, Node& start, int levelFloor)
                 view.curLine = past.line;
                 end.closed = body;
             };
-            if (cursorMoves) {
+            if (cursorMoves && rest != nullptr) {
                 view.curNode = rest;
             } else if (cursorAfter) {
                 const int restPlace = textPlace - column;
