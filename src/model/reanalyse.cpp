@@ -237,7 +237,7 @@ BraceEnd Reanalyse(ViewCursor& view, Node& start, int levelFloor)
         switch (GroupOfScan(result)) {
         case ScanGroup::Complete: {
             Node* before = nullptr;
-            if (result == ScanSemicolon && lineIndex == 1 && column == 1 && n->count == 0)
+            if (result == ScanSemicolon && lineIndex == 1 && column == 1)
                 before = OpenEndedBodyBefore(*n);
             if (before != nullptr) {
                 // The ";" closes that body, as "};" does: n keeps what follows it.
@@ -248,7 +248,7 @@ BraceEnd Reanalyse(ViewCursor& view, Node& start, int levelFloor)
                 const bool cursorHere = view.curNode == n;
                 if (view.curLine == line && textPlace > 0)
                     --textPlace;
-                if (n->strings.count == 1 && Trimmed(line->text).empty()) {
+                if (n->count == 0 && n->strings.count == 1 && Trimmed(line->text).empty()) {
                     parent->curSub = n;
                     parent->DeleteSubNode();
                     if (cursorHere) {
