@@ -106,8 +106,8 @@ const EditCase deleteCases[] = {
     {"DeleteAtTheEndOfTheLastBlockDoesNothing", "a();\n", {2, 0}, "\x7f", "a();\n", {2, 0}},
     {"DeleteOnAnEmptyBlockPullsInTheNextWithItsBody", "\nint f()\n{\n    a();\n}\n", {1, 0},
      "\x7f", "int f()\n{\n    a();\n}\n", {1, 4}},
-    {"DeleteBeyondAnEmptyBlockPullsInTheNextWithoutLeadingBlanks", "\nint f()\n{\n    a();\n}\n", {1, 2},
-     "\x7f", "int f()\n{\n    a();\n}\n", {1, 4}},
+    {"DeleteBeyondAnEmptyBlockPullsInTheNextWithoutLeadingBlanks",
+     "\nint f()\n{\n    a();\n}\n", {1, 2}, "\x7f", "int f()\n{\n    a();\n}\n", {1, 4}},
 };
 INSTANTIATE_TEST_SUITE_P(Delete, Edit, ::testing::ValuesIn(deleteCases),
                          [](const auto& info) { return std::string(info.param.name); });
