@@ -43,6 +43,10 @@ void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift)
     if (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT || key == VK_HOME ||
         key == VK_END)
         history.BreakGroup();
+    // Only Enter and typing go on from the rest of a line after a brace.
+    if (key == VK_UP || key == VK_DOWN || key == VK_LEFT || key == VK_RIGHT || key == VK_HOME ||
+        key == VK_END || key == VK_PRIOR || key == VK_NEXT || key == VK_DELETE || key == VK_BACK)
+        braceEnd = {};
     const int columnLevel = ColumnLevel();
     switch (key) {
     case VK_UP:

@@ -19,6 +19,8 @@ public:
         // A match shown is bytes of a line that the edit may change: it ends, as with a key.
         // Undo, Redo and the block commands come from menu shortcuts, which pass no key.
         form.DropFoundMatch();
+        // A command moves no cursor past a brace; the edit's re-analysis may set it again.
+        form.braceEnd = {};
         // The analysis after the edit counts tab stops and keeps the cursor in the
         // document's characters.
         textEncoding = form.document.encoding;

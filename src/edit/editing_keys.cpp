@@ -166,11 +166,23 @@ CursorPlace TForm1::CursorHere() const
     return {curNode, curLine, scrollCol + cursorCol};
 }
 
+BraceEnd TForm1::TakeBraceEnd()
+{
+    const CursorPlace here = CursorHere();
+    const BraceEnd end = braceEnd;
+    braceEnd = {};
+    const bool holds = here.node == braceCursor.node && here.line == braceCursor.line &&
+                       here.column == braceCursor.column;
+    return holds ? end : BraceEnd{};
+}
+
 void TForm1::FinishEdit(EditScope& scope, int floor)
 {
     ViewCursor view{curNode, curLine, cursorCol, scrollCol, cursorRow, topPos, topRow};
-    Reanalyse(view, *curNode, floor);
+    const BraceEnd end = Reanalyse(view, *curNode, floor);
     scope.Settle();
+    braceEnd = end;
+    braceCursor = CursorHere();
     DrawView();
     RefreshCaret();
 }
@@ -220,8 +232,25 @@ void TForm1::FormKeyPressUnicode(char32_t character)
 void TForm1::TypeCharacter(const std::string& bytes, int width)
 {
     EndSelection();
+    const BraceEnd brace = TakeBraceEnd();
+    if (brace.closed != nullptr && (bytes == " " || bytes == "\t")) {
+        // Blanks after a closing brace are nothing that loading keeps.
+        braceEnd = brace;
+        return;
+    }
     StepScope step(*this, EditKind::Typing, bytes.front());
     modified = 1;
+    if (brace.closed != nullptr) {
+        // What is typed after the "}" that closed a body goes after that body's block, on
+        // a row of its own, as loading puts the text after a "}".
+        Node* block = brace.closed;
+        if (bytes != ";" && block->closer == CloseByKind) {
+            // Code after the "}" other than a ";": the body closes without one.
+            NoteFields(*block);
+            block->closer = CloseBare;
+        }
+        NewBlockAfter(*block);
+    }
     const Encoding encoding = document.encoding;
     const int col = scrollCol + cursorCol;
     const int e = TextColumn(*curNode);
@@ -530,11 +559,43 @@ bool TForm1::DeleteEmptyBlock()
     return true;
 }
 
+void TForm1::NewBlockAfter(Node& block)
+{
+    Node* parent = block.parent;
+    parent->curSub = &block;
+    parent->AddAfterSubNode();
+    curNode = parent->curSub;
+    curLine = curNode->strings.first;
+    cursorCol = TextColumn(*curNode) - scrollCol;
+    if (cursorCol < 0) {
+        scrollCol = 0;
+        cursorCol = TextColumn(*curNode);
+    }
+}
+
 void TForm1::KeyEnter(int col, int e, int columnLevel)
 {
+    const BraceEnd brace = TakeBraceEnd();
+    if (brace.opened) {
+        // The "{" ended its line and the cursor already stands on the line after it, the
+        // first of the new body: Enter makes no second one.
+        history.BreakGroup();
+        RefreshCaret();
+        return;
+    }
     StepScope step(*this, EditKind::Other);
     modified = 1;
     EditScope scope(*this);
+    if (brace.closed != nullptr) {
+        // The line after the "}" begins after the block whose body it closed.
+        NewBlockAfter(*brace.closed);
+        scope.Settle();
+        if (cursorRow > bottomRow && cursorRow > rowCapacity)
+            MakeLastVisibleRow({curNode, curLine}, cursorRow);
+        DrawView();
+        RefreshCaret();
+        return;
+    }
     const Encoding encoding = document.encoding;
     const int k = col - e;
     const int len = TrimmedLength(*curNode, *curLine, encoding);

@@ -363,6 +363,43 @@ Node& OpenBody(Node& n, StringOfNode* line, int column, int lineIndex)
     return body;
 }
 
+Node* CloseBody(Node& n, StringOfNode* line, int column, int lineIndex, bool loadingMode)
+{
+    Node* parent = n.parent;
+    Node* grandparent = parent->parent;
+    grandparent->curSub = parent;
+    while (n.next != &n) {
+        parent->curSub = n.next;
+        grandparent->MoveSubNodeAfter(*parent);
+    }
+    grandparent->curSub = parent;
+    grandparent->AddAfterSubNode();
+    Node* rest = grandparent->curSub;
+    HandOverEnd(n, *rest);
+    // What is left before the brace is trimmed below.
+    MoveAfterBrace(n, line, column, lineIndex, *rest);
+    NoteFields(*parent);
+    parent->closer = TakeCloser(rest->strings, loadingMode);
+
+    TrimRight(line->text);
+    if (line->text.empty()) {
+        if (line != n.strings.first)
+            DeleteLine(n.strings, line);
+        else if (&n != parent->firstSub)
+            DeleteSubNode(*parent, &n);
+    }
+
+    if (TrimAfterBrace(rest->strings).text.empty()) {
+        if (rest->strings.count > 1) {
+            rest->strings.DeleteString();
+        } else {
+            DeleteSubNode(*grandparent, rest);
+            return nullptr;
+        }
+    }
+    return rest;
+}
+
 void JoinFollowing(Node& n)
 {
     NoteFields(n);
@@ -569,37 +606,9 @@ long Analyse(Node& start, const AnalysisContext& context)
         case ScanGroup::CloseBrace: {
             BreakLongRest(n->strings, line, static_cast<size_t>(column), Cut::Close,
                           {n->level - 1, false}, context);
-            Node* grandparent = parent->parent;
-            grandparent->curSub = parent;
-            while (n->next != n) {
-                parent->curSub = n->next;
-                grandparent->MoveSubNodeAfter(*parent);
-            }
-            grandparent->curSub = parent;
-            grandparent->AddAfterSubNode();
-            Node* rest = grandparent->curSub;
-            HandOverEnd(*n, *rest);
-            // What is left before the brace is trimmed below.
-            MoveAfterBrace(*n, line, column, lineIndex, *rest);
-            NoteFields(*parent);
-            parent->closer = TakeCloser(rest->strings, context.loadingMode);
-
-            TrimRight(line->text);
-            if (line->text.empty()) {
-                if (line != n->strings.first)
-                    DeleteLine(n->strings, line);
-                else if (n != parent->firstSub)
-                    DeleteSubNode(*parent, n);
-            }
-
-            if (TrimAfterBrace(rest->strings).text.empty()) {
-                if (rest->strings.count > 1) {
-                    rest->strings.DeleteString();
-                } else {
-                    DeleteSubNode(*grandparent, rest);
-                    return blankedCloseBraces;
-                }
-            }
+            Node* rest = CloseBody(*n, line, column, lineIndex, context.loadingMode);
+            if (rest == nullptr)
+                return blankedCloseBraces;
             n = rest;
             break;
         }

@@ -41,6 +41,14 @@ ScanGroup GroupOfScan(int result);
 // A block's kind, from the class of its first line.
 std::uint8_t KindOfLine(const StringOfNode& firstLine);
 
+// Closes the body that holds `n` at the "}" right before the 1-based `column` of `line`, the
+// `lineIndex`th of n's lines: n's later siblings and what follows the brace (the rest of the
+// line, trimmed as a statement's first line, and the lines after it) go into blocks after the
+// body's header, whose closer the text after the brace decides (TakeCloser). A line, and then
+// a block other than the body's first, left empty before the brace goes. Returns the block of
+// the text after the brace, or null when there was none.
+Node* CloseBody(Node& n, StringOfNode* line, int column, int lineIndex, bool loadingMode);
+
 // Joins the block after `n`, whose statement runs on into it, to `n`: its lines, body, state,
 // kind and closer; the block itself is deleted. `n` must have no body.
 void JoinFollowing(Node& n);

@@ -6,6 +6,7 @@
 #include "model/statement_reading.h"
 #include "model/tree_journal.h"
 
+#include <algorithm>
 #include <string>
 
 namespace quillet {
@@ -104,6 +105,78 @@ bool HoldsBrace(const StringsOfNode& lines)
     }
 }
 
+// A block's first line begins with its code, as loading leaves it: loading takes each
+// statement's indentation out, and the writer indents every block from the tree. Typed in or
+// left by a cut, leading blanks would be written after that indentation, and saving would
+// write a file that loading reads otherwise.
+void TrimLead(ViewCursor& view, Node& n, int& textPlace)
+{
+    StringOfNode* first = n.strings.first;
+    const std::string_view text = first->text;
+    size_t lead = 0;
+    while (lead < text.size() && (text[lead] == ' ' || text[lead] == '\t'))
+        ++lead;
+    if (lead == 0)
+        return;
+    first->text.erase(0, lead);
+    n.RefreshFirstLine();
+    if (view.curLine == first && textPlace > 0)
+        textPlace = std::max(0, textPlace - static_cast<int>(lead));
+}
+
+bool StartsWithBlank(std::string_view text)
+{
+    return !text.empty() && (text.front() == ' ' || text.front() == '\t');
+}
+
+// The last row of `block` and what it shows of its body.
+LinePos LastRowOf(Node& block)
+{
+    Node* node = &block;
+    while (node->count > 0 && node->state == StateExpanded)
+        node = node->lastSub;
+    return {node, node->strings.last};
+}
+
+bool IsBlankLeaf(const Node& node)
+{
+    return node.count == 0 && node.strings.count == 1 && Trimmed(node.strings.first->text).empty();
+}
+
+// The block with a body that `n` follows, blank lines aside, when that body has no ";" after
+// its "}" yet: a ";" that starts n is that body's, as loading reads a ";" after a "}".
+Node* OpenEndedBodyBefore(Node& n)
+{
+    Node* before = &n;
+    do {
+        if (before->prev == before)
+            return nullptr;
+        before = before->prev;
+    } while (IsBlankLeaf(*before));
+    return before->count > 0 && before->closer != CloseSemicolon ? before : nullptr;
+}
+
+// A block that is only ";" after `block`, blank lines aside, is the "};" of the body that
+// `block` has just been given, as loading reads a ";" after a "}".
+void TakeSemicolonAfter(Node& block)
+{
+    Node* after = &block;
+    do {
+        if (after->next == after)
+            return;
+        after = after->next;
+    } while (IsBlankLeaf(*after));
+    if (after->count != 0 || after->strings.count != 1 ||
+        Trimmed(after->strings.first->text) != ";")
+        return;
+    NoteFields(block);
+    block.closer = CloseSemicolon;
+    Node* parent = block.parent;
+    parent->curSub = after;
+    parent->DeleteSubNode();
+    parent->curSub = &block;
+}
+
 }  // namespace
 
 int RowNumberOf(const ViewCursor& view, Node& node, StringOfNode& line)
@@ -116,8 +189,9 @@ int RowNumberOf(const ViewCursor& view, Node& node, StringOfNode& line)
 
 // Each step that would end by re-analysing the block that received the rest goes on with
 // that block in this loop instead, so that a line of many statements costs no stack.
-void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
+BraceEnd Reanalyse(ViewCursor& view, Node& start, int levelFloor)
 {
+    BraceEnd end;
     AnalysisContext editing;
     editing.levelFloor = levelFloor;
     // The cursor's place in the text of its line, in bytes from the text's start, as the
@@ -138,8 +212,18 @@ void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
         // Once the braces kept as text are gone from its text, the block is like any other.
         if (n->keptBraces != 0 && !HoldsBrace(n->strings))
             n->keptBraces = 0;
-        // While editing a closing brace closes nothing by itself.
-        const ScanResult scan = ScanStatement(n->strings, editing, true);
+        TrimLead(view, *n, textPlace);
+        // A closing brace closes the body that holds it as loading would close it, above the
+        // floor, but only at the body's end: in its last block, which has no body of its own.
+        // Anywhere else it would move the blocks after it out of the body; it closes nothing.
+        const bool bracesStray = n->count > 0 || n->next != n || parent->IsRoot() ||
+                                 n->level <= levelFloor;
+        const ScanResult scan = ScanStatement(n->strings, editing, bracesStray);
+        if (scan.blankedCloseBraces > 0 && StartsWithBlank(n->strings.first->text)) {
+            // The braces that closed nothing led the line: it begins again with its code.
+            again = true;
+            continue;
+        }
         // The scan normalises the lines it reads; the edit changed a line's text.
         n->RefreshFirstLine();
         const int result = scan.code;
@@ -152,7 +236,36 @@ void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
 
         switch (GroupOfScan(result)) {
         case ScanGroup::Complete: {
-            if (IsLastLine(line) && StaysWithStatement(After(line->text, column))) {
+            Node* before = nullptr;
+            if (result == ScanSemicolon && lineIndex == 1 && column == 1)
+                before = OpenEndedBodyBefore(*n);
+            if (before != nullptr) {
+                // The ";" closes that body, as "};" does: n keeps what follows it.
+                NoteFields(*before);
+                before->closer = CloseSemicolon;
+                line->text.erase(0, 1);
+                n->RefreshFirstLine();
+                const bool cursorHere = view.curNode == n;
+                if (view.curLine == line && textPlace > 0)
+                    --textPlace;
+                if (n->count == 0 && n->strings.count == 1 && Trimmed(line->text).empty()) {
+                    parent->curSub = n;
+                    parent->DeleteSubNode();
+                    if (cursorHere) {
+                        const LinePos past = LastRowOf(*before);
+                        view.curNode = past.node;
+                        view.curLine = past.line;
+                        end.closed = before;
+                        view.cursorRow = RowNumberOf(view, *view.curNode, *view.curLine);
+                    }
+                    break;
+                }
+                again = true;
+                break;
+            }
+            // Only nothing stays after the statement: loading puts a comment or a label
+            // after it on a row of its own, as it does everything else.
+            if (IsLastLine(line) && Trimmed(After(line->text, column)).empty()) {
                 if (n->count > 0 && result != ScanBlank && result != ScanLabel &&
                     result != ScanLineComment)
                     DetachBody(*n);
@@ -201,6 +314,13 @@ void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
 
         case ScanGroup::OpenBrace: {
             Node& body = OpenBody(*n, line, column, lineIndex);
+            // A line that held only the brace goes, as loading drops it, but for the
+            // header's first: empty, that one says that nothing stands before the brace.
+            if (line->text.empty() && line != n->strings.first) {
+                n->strings.current = line;
+                n->strings.DeleteString();
+                n->RefreshFirstLine();
+            }
             if (column == length) {
                 // A brace that ends its line opens an empty body; what followed it in the
                 // block stays after the block.
@@ -219,6 +339,8 @@ void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
                 Analyse(body, editing);
             }
             n->SetState(StateExpanded);
+            TakeSemicolonAfter(*n);
+            end.opened = column == length;
             view.curNode = n->firstSub;
             view.curLine = n->firstSub->strings.first;
             view.cursorRow = RowNumberOf(view, *view.curNode, *view.curLine);
@@ -226,15 +348,65 @@ void Reanalyse(ViewCursor& view, Node& start, int levelFloor)
             break;
         }
 
-        case ScanGroup::CloseBrace:
+        case ScanGroup::CloseBrace: {
+            Node* body = parent;
+            const std::string_view after = After(line->text, column);
+            size_t lead = 0;
+            while (lead < after.size() && IsBlank(after[lead]))
+                ++lead;
+            const bool cursorInN = view.curNode == n;
+            const bool cursorAfter = cursorInN && view.curLine == line && textPlace >= column;
+            const bool cursorMoves = cursorInN && ComesAfter(view.curLine, line);
+            Node* rest = CloseBody(*n, line, column, lineIndex, false);
+            // Where the closed body now ends, the cursor stands: past its last row.
+            auto pastBody = [&] {
+                const LinePos past = LastRowOf(*body);
+                view.curNode = past.node;
+                view.curLine = past.line;
+                end.closed = body;
+            };
+            if (cursorMoves && rest != nullptr) {
+                view.curNode = rest;
+            } else if (cursorAfter) {
+                const int restPlace = textPlace - column;
+                if (rest == nullptr) {
+                    pastBody();
+                } else {
+                    view.curNode = rest;
+                    view.curLine = rest->strings.first;
+                    textPlace = restPlace <= static_cast<int>(lead)
+                                    ? 0
+                                    : restPlace - static_cast<int>(lead);
+                }
+            } else if (cursorInN && body->lastSub != n) {
+                // n went with the blanks before the brace.
+                pastBody();
+            }
+            view.cursorRow = RowNumberOf(view, *view.curNode, *view.curLine);
+            if (rest != nullptr) {
+                n = rest;
+                again = true;
+            }
+            break;
+        }
+
         case ScanGroup::Other:
             break;
         }
     }
+    if (end.closed != nullptr && view.curNode == LastRowOf(*end.closed).node &&
+        view.curLine == LastRowOf(*end.closed).line) {
+        // One cell past the text, where the brace would stand.
+        view.cursorCol = TextColumn(*view.curNode) + Cells(textEncoding, view.curLine->text) +
+                         1 - view.scrollCol;
+        return end;
+    }
+    end.closed = nullptr;
     const int cellPlace = textPlace <= 0 ? textPlace
                                          : CellOfByte(textEncoding, view.curLine->text,
                                                       static_cast<size_t>(textPlace));
     view.cursorCol = TextColumn(*view.curNode) + cellPlace - view.scrollCol;
+    return end;
 }
 
 }  // namespace quillet

@@ -4,6 +4,7 @@
 #include "document/file_identity.h"
 #include "document/quillet.h"
 #include "model/edit_history.h"
+#include "model/reanalyse.h"
 #include "model/rows.h"
 #include "model/syntax_colours.h"
 #include "model/text_search.h"
@@ -114,6 +115,9 @@ public:
     std::uint8_t rowSelected = 0;     // the row being drawn lies in the selection
     std::string statusMessage;        // shown in place of the Node panel until the next key
                                       // or press; start empty
+    BraceEnd braceEnd;         // the cursor stands on the rest of a line after the brace that
+                               // was typed last, with nothing on it yet (see BraceEnd)
+    CursorPlace braceCursor;   // where that left the cursor: braceEnd holds only there
 
     // Finding and the folds (edit/navigation.cpp, view/folds.cpp).
     LinePos foundPos;            // line of the match shown highlighted; compared, never followed
@@ -406,6 +410,10 @@ private:
     // The find bar's texts in the document's encoding; false, with a status message, when
     // there is nothing to replace or the document cannot hold the replacement.
     bool ReplaceTexts(std::string& pattern, std::string& replacement);
+    // A new empty block right after `block`, with the cursor at its text's start.
+    void NewBlockAfter(Node& block);
+    // braceEnd while the cursor stands where it left it; it then no longer holds.
+    BraceEnd TakeBraceEnd();
     // Typing: `bytes` are the typed character in the document's encoding, which takes
     // `width` cells.
     void TypeCharacter(const std::string& bytes, int width);

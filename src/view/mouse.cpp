@@ -22,6 +22,7 @@ void TForm1::FormMouseDown(TMouseButton button, TShiftState shift, int x, int y)
     // A press ends the showing of a found match and of a message, as a key does.
     EndFoundMatch();
     history.BreakGroup();
+    braceEnd = {};
     // A click with Shift extends the selection of blocks to the row clicked; any other ends
     // it.
     const bool selectionEnds = (shift & ssShift) == 0 && selectionAnchor != nullptr;

@@ -71,18 +71,19 @@ const EditCase typingCases[] = {
      "// 456789012345678901234567890123456789012345678901234567890\n", {1, 60}, "x",
      "// 456789012345678901234567890123456789012345678901234567890x\n", {1, 61}, false, 0, 1},
     {"TypingInTheMarginInsertsNothing", Nested, {3, 2}, "x", Nested, {3, 2}},
-    {"TabIsTypedAndExpandedToBlanks", "a = 1;\n", {1, 0}, "\t", "a = 1;\n", {1, 1}},
+    // Blanks that lead a block's first line go, as loading takes them out.
+    {"TabBeforeTheTextGoesAsIndentation", "a = 1;\n", {1, 0}, "\t", "a = 1;\n", {1, 0}},
 
     // Typing re-analyses the block at once.
     {"SemicolonAndMoreSplitTheBlockAndTheCursorFollows", "a = 1;\n", {1, 6}, " b = 2;",
-     "a = 1;\nb = 2;\n", {2, 7}},
+     "a = 1;\nb = 2;\n", {2, 6}},
     {"SemicolonBeforeTheCursorKeepsItInTheFirstBlock", "a = 1 b = 2;\n", {1, 5}, ";",
      "a = 1;\nb = 2;\n", {1, 6}},
     {"BraceInTheMiddleOpensABodyHoldingTheRest", "if (a) b();\nc();\n", {1, 6}, "{",
      "if (a)\n{\n    b();\n}\nc();\n", {2, 6}},
     {"BraceAtTheEndOpensAnEmptyBodyAndLeavesWhatFollowed", "\nc();\n", {1, 0}, "if (a){",
      "if (a)\n{\n    \n}\nc();\n", {2, 6}},
-    {"ClosingBraceBecomesABlank", "a = 1;\n", {1, 0}, "}", "a = 1;\n", {1, 1}},
+    {"ClosingBraceThatClosesNothingGoes", "a = 1;\n", {1, 0}, "}", "a = 1;\n", {1, 0}},
     {"UnendedCommentIsClosed", "x = 1;\n", {1, 0}, "/*", "/*x = 1;\n*/\n", {1, 2}},
     {"UnfinishedStatementSwallowsTheNextBlock", "x = 1;\ny = 2;\n", {1, 5}, "\x7f",
      "x = 1\ny = 2;\n", {1, 5}},
@@ -105,8 +106,8 @@ const EditCase deleteCases[] = {
     {"DeleteAtTheEndOfTheLastBlockDoesNothing", "a();\n", {2, 0}, "\x7f", "a();\n", {2, 0}},
     {"DeleteOnAnEmptyBlockPullsInTheNextWithItsBody", "\nint f()\n{\n    a();\n}\n", {1, 0},
      "\x7f", "int f()\n{\n    a();\n}\n", {1, 4}},
-    {"DeleteOnAnEmptyBlockKeepsTheColumnToTheText", "\nint f()\n{\n    a();\n}\n", {1, 2},
-     "\x7f", "int f()\n{\n    a();\n}\n", {1, 6}},
+    {"DeleteBeyondAnEmptyBlockPullsInTheNextWithoutLeadingBlanks",
+     "\nint f()\n{\n    a();\n}\n", {1, 2}, "\x7f", "int f()\n{\n    a();\n}\n", {1, 4}},
 };
 INSTANTIATE_TEST_SUITE_P(Delete, Edit, ::testing::ValuesIn(deleteCases),
                          [](const auto& info) { return std::string(info.param.name); });

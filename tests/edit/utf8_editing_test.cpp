@@ -307,11 +307,11 @@ TEST_F(Utf8Keys, ATypedCharacterStaysBehindTheCursorWhenTheAnalysisMovesIt)
 {
     // Once a statement ends, what is typed after it goes into a new block, and the cursor
     // with it, behind the character it stood behind: the wide characters before it count
-    // three bytes and two cells each.
+    // three bytes and two cells each, and the blank that led the new block is gone.
     Place(1, 0);
     Keys("a = \"\u4E2D\"; b = \"\u6587\"x");
     EXPECT_EQ(Saved(), "a = \"\u4E2D\";\nb = \"\u6587\"x\n");
-    EXPECT_EQ(Cursor(), (Caret{2, 10}));
+    EXPECT_EQ(Cursor(), (Caret{2, 9}));
 }
 
 TEST_F(Utf8Keys, ANewDocumentIsUtf8)

@@ -129,18 +129,18 @@ protected:
 const EditCase editCases[] = {
     {"a second statement typed, the cursor behind the first semicolon",
      "Plain leaf \"a = 1; b = 2;\"\nPlain leaf \"c = 3;\"\n", "a = 1; b = 2;", 13, Key::Typed,
-     "Plain leaf \"a = 1;\"\nPlain leaf \" b = 2;\"\nPlain leaf \"c = 3;\"\n", " b = 2;", 7, 2},
+     "Plain leaf \"a = 1;\"\nPlain leaf \"b = 2;\"\nPlain leaf \"c = 3;\"\n", "b = 2;", 6, 2},
     {"the same edit with the cursor before the semicolon",
      "Plain leaf \"a = 1; b = 2;\"\nPlain leaf \"c = 3;\"\n", "a = 1; b = 2;", 5, Key::Typed,
-     "Plain leaf \"a = 1;\"\nPlain leaf \" b = 2;\"\nPlain leaf \"c = 3;\"\n", "a = 1;", 5, 1},
+     "Plain leaf \"a = 1;\"\nPlain leaf \"b = 2;\"\nPlain leaf \"c = 3;\"\n", "a = 1;", 5, 1},
     {"inside a body, the new statement stays at the block's level",
      "If open \"if (a)\"\n  Plain leaf \"x(); y();\"\n  Plain leaf \"z();\"\n", "x(); y();", 9,
      Key::Typed,
-     "If open \"if (a)\"\n  Plain leaf \"x();\"\n  Plain leaf \" y();\"\n  Plain leaf \"z();\"\n",
-     " y();", 5, 3},
+     "If open \"if (a)\"\n  Plain leaf \"x();\"\n  Plain leaf \"y();\"\n  Plain leaf \"z();\"\n",
+     "y();", 4, 3},
     {"three statements on one line become three blocks",
      "Plain leaf \"a; b; c;\"\n", "a; b; c;", 8, Key::Typed,
-     "Plain leaf \"a;\"\nPlain leaf \" b;\"\nPlain leaf \" c;\"\n", " c;", 3, 3},
+     "Plain leaf \"a;\"\nPlain leaf \"b;\"\nPlain leaf \"c;\"\n", "c;", 2, 3},
     {"a deleted semicolon joins the statement with the block after it",
      "Plain leaf \"x = 1\"\nPlain leaf \"y = 2;\"\nPlain leaf \"z;\"\n", "x = 1", 5,
      Key::Deleted, "Plain leaf \"x = 1\" \"y = 2;\"\nPlain leaf \"z;\"\n", "x = 1", 5, 1},
@@ -169,9 +169,26 @@ const EditCase editCases[] = {
      "For closed \"for (;;) {\"\n  Plain leaf \"x();\"\n", "for (;;) {", 10, Key::Typed,
      "For open \"for (;;)\"\n  Plain leaf \"\"\nFor closed \"\"\n  Plain leaf \"x();\"\n", "", 0,
      2},
-    {"\"}\" typed closes nothing: it becomes a blank",
+    {"\"}\" typed in a body's last block closes the body: what follows goes after it",
      "If open \"if (a)\"\n  Plain leaf \"}b = 2;\"\n", "}b = 2;", 1, Key::Typed,
-     "If open \"if (a)\"\n  Plain leaf \" b = 2;\"\n", " b = 2;", 1, 2},
+     "If open bare \"if (a)\"\n  Plain leaf \"\"\nPlain leaf \"b = 2;\"\n", "b = 2;", 0, 3},
+    {"\"}\" typed in a body before its last block closes nothing: it goes as a blank",
+     "If open \"if (a)\"\n  Plain leaf \"}b = 2;\"\n  Plain leaf \"c;\"\n", "}b = 2;", 1,
+     Key::Typed, "If open \"if (a)\"\n  Plain leaf \"b = 2;\"\n  Plain leaf \"c;\"\n",
+     "b = 2;", 0, 2},
+    {"\"}\" typed after the last statement of a body closes it; the cursor stands past it",
+     "If open \"if (a)\"\n  Plain leaf \"x;\"\n  Plain leaf \" }\"\nPlain leaf \"c;\"\n", " }",
+     2, Key::Typed, "If open \"if (a)\"\n  Plain leaf \"x;\"\nPlain leaf \"c;\"\n", "x;", 3,
+     2},
+    {"\";\" typed before the body of the next block is the body before's",
+     "If open \"if (a)\"\n  Plain leaf \"x;\"\nPlain open \";\"\n  Plain leaf \"y;\"\n", ";", 1,
+     Key::Typed,
+     "If open semi \"if (a)\"\n  Plain leaf \"x;\"\nPlain open \"\"\n  Plain leaf \"y;\"\n", "", 0,
+     3},
+    {"\";\" typed right after a body is that body's",
+     "If open \"if (a)\"\n  Plain leaf \"x;\"\nPlain leaf \";\"\nPlain leaf \"c;\"\n", ";", 1,
+     Key::Typed, "If open semi \"if (a)\"\n  Plain leaf \"x;\"\nPlain leaf \"c;\"\n", "x;", 3,
+     2},
     {"\"/*\" without an end in the last block is closed at its last line",
      "Plain leaf \"x = 1;\"\nPlain leaf \"/* note\"\n", "/* note", 2, Key::Typed,
      "Plain leaf \"x = 1;\"\nPlain leaf \"/* note*/\"\n", "/* note*/", 2, 2},
@@ -181,9 +198,9 @@ const EditCase editCases[] = {
     {"a directive continued past the last block gets an empty line",
      "Plain leaf \"x;\"\nPlain leaf \"#define X \\\\\"\n", "#define X \\", 11, Key::Typed,
      "Plain leaf \"x;\"\nPlain leaf \"#define X \\\\\" \"\"\n", "#define X \\", 11, 2},
-    {"a trailing comment stays with its statement",
+    {"a comment typed after a statement goes on a row of its own, as loading puts it",
      "Plain leaf \"a = 1; // one\"\n", "a = 1; // one", 13, Key::Typed,
-     "Plain leaf \"a = 1; // one\"\n", "a = 1; // one", 13, 1},
+     "Plain leaf \"a = 1;\"\nPlain leaf \"// one\"\n", "// one", 6, 2},
     {"a header with a body that becomes a statement hands the body on",
      "If closed \"if (a) x();\"\n  Plain leaf \"y();\"\n", "if (a) x();", 11, Key::Typed,
      "If leaf \"if (a) x();\"\nIf closed \"\"\n  Plain leaf \"y();\"\n", "if (a) x();", 11, 1},
@@ -279,16 +296,14 @@ const EditCase conditionalCases[] = {
      "}", 1, Key::Typed,
      "Plain open \"f()\"\n  Plain leaf \"x;\"\n  Plain leaf \"#ifdef A\"\n  Plain leaf \"}\"\n",
      "}", 1, 4},
-    {"\"}\" typed under a conditional around its body's header is blanked out",
+    {"\"}\" typed under a conditional around its body's header closes the body",
      "Plain leaf \"#ifdef A\"\nPlain open \"f()\"\n  Plain leaf \"x;\"\n  Plain leaf \"}\"\n",
-     "}", 1, Key::Typed,
-     "Plain leaf \"#ifdef A\"\nPlain open \"f()\"\n  Plain leaf \"x;\"\n  Plain leaf \"\"\n", "",
-     1, 4},
-    {"\"}\" typed after the conditional in its body has ended is blanked out",
+     "}", 1, Key::Typed, "Plain leaf \"#ifdef A\"\nPlain open \"f()\"\n  Plain leaf \"x;\"\n",
+     "x;", 3, 3},
+    {"\"}\" typed after the conditional in its body has ended closes the body",
      "Plain open \"f()\"\n  Plain leaf \"#if 0\"\n  Plain leaf \"#endif\"\n  Plain leaf \"}\"\n",
-     "}", 1, Key::Typed,
-     "Plain open \"f()\"\n  Plain leaf \"#if 0\"\n  Plain leaf \"#endif\"\n  Plain leaf \"\"\n",
-     "", 1, 4},
+     "}", 1, Key::Typed, "Plain open \"f()\"\n  Plain leaf \"#if 0\"\n  Plain leaf \"#endif\"\n",
+     "#endif", 7, 3},
     {"\"{\" of a block read with braces kept stays, in a branch that counts too",
      "Plain leaf \"#ifdef A\"\nPlain leaf kept \"if (a) {\"\n", "if (a) {", 1, Key::Typed,
      "Plain leaf \"#ifdef A\"\nIf leaf kept \"if (a) {\"\n", "if (a) {", 1, 2},
@@ -328,7 +343,7 @@ TEST_F(ReanalyseTest, ALineThatMovesIsTheSameObjectAndTheCursorGoesWithIt)
     Reanalyse(view, *second.node, 1);
     EXPECT_EQ(CheckTree(root), "");
     EXPECT_EQ(DumpTree(root),
-              "Plain leaf \"x = 1;\"\nPlain leaf \" y = f(a,\" \"b);\"\nPlain leaf \"z;\"\n");
+              "Plain leaf \"x = 1;\"\nPlain leaf \"y = f(a,\" \"b);\"\nPlain leaf \"z;\"\n");
     EXPECT_EQ(window.curLine, second.line);
     EXPECT_EQ(window.curNode, root.firstSub->next);
     EXPECT_EQ(window.Place(), 2);
@@ -349,7 +364,7 @@ TEST_F(ReanalyseTest, CursorRowIsCountedFromTheFirstVisibleRow)
     window.PlaceCursor(cursor, 5);
     ViewCursor view = window.View();
     Reanalyse(view, *cursor.node, 1);
-    EXPECT_EQ(window.curLine->text, " b;");
+    EXPECT_EQ(window.curLine->text, "b;");
     EXPECT_EQ(window.cursorRow, 0);
     EXPECT_EQ(CheckTree(root), "");
 }

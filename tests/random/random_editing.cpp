@@ -1,5 +1,6 @@
 #include "random_editing.h"
 
+#include "document/quillet.h"
 #include "model/encoding.h"
 #include "model/rows.h"
 #include "model/source_line.h"
@@ -865,8 +866,9 @@ private:
 
 // Typing keeps the cursor right behind the character it typed, wherever the re-analysis
 // moves that character. Not checked where the rules move the cursor elsewhere on purpose (an
-// opening brace puts it into the new body, a closing brace becomes a blank) or shift the text
-// under it (a tab in the line is expanded, a typed blank at the end is trimmed).
+// opening brace puts it into the new body, a closing brace closes a body or goes, a ";" after
+// a body becomes its "};") or shift the text under it (a tab in the line is expanded, a typed
+// blank at the end is trimmed).
 class TypedCharacter {
 public:
     TypedCharacter(const TForm1& form, const Step& step)
@@ -893,6 +895,9 @@ public:
         // A brace behind the cursor, hidden until now in a literal or a comment, has opened
         // a body: the cursor stands at its start.
         if (k == 0 && form.curLine == form.curNode->strings.first)
+            return true;
+        // A ";" right after a body has become that body's "};": the cursor stands past it.
+        if (typed == ";" && form.braceEnd.closed != nullptr)
             return true;
         fault = {"typed character", "the cursor is not behind the character typed"};
         return false;
@@ -1002,7 +1007,7 @@ Session MakeSession(unsigned seed, int length)
     return session;
 }
 
-Outcome Play(const Session& session)
+Outcome Play(const Session& session, std::string* saved)
 {
     IntegrityTrap trap;
     // No step may raise a dialog: a handler that threw would show one.
@@ -1129,6 +1134,22 @@ Outcome Play(const Session& session)
                        difference(end, Snapshot(form->document.root, true))};
         return outcome;
     }
+    // What was saved reads back as the same blocks: --format writes it unchanged, but for
+    // the blanks that a line may still end with (a blank typed at a line's end stays until
+    // the next edit) and for braces typed under conditional compilation, which the editor
+    // keeps as text where loading may read them otherwise.
+    if (endSaved.find("#if") == std::string::npos) {
+        Quillet reread;
+        reread.LoadFromBytes(endSaved);
+        const std::string formatted = reread.SourceText();
+        if (trimmedLines(formatted) != trimmedLines(endSaved)) {
+            outcome = {true, last, "format",
+                       "--format changes the saved text" + difference(endSaved, formatted)};
+            return outcome;
+        }
+    }
+    if (saved != nullptr)
+        *saved = endSaved;
     delete form;
     return outcome;
 }

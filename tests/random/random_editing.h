@@ -80,10 +80,11 @@ struct Outcome {
 
 // Plays the session on a new main window and checks after the start and after every step.
 // At the end every step is taken back, which must give the document as it was before the
-// first step, and made again, which must give the document as it was at the end.
+// first step, and made again, which must give the document as it was at the end. What saving
+// then writes goes to `saved` when it is given.
 // Stops at the first failure. The window of a failed session is left alive on purpose: its
 // tree may be broken, and taking it down could only fail again.
-Outcome Play(const Session& session);
+Outcome Play(const Session& session, std::string* saved = nullptr);
 
 // The session cut down as far as `stillFails` allows: chunks of steps, then single steps,
 // then lines of the starting text are dropped while it keeps returning true.
