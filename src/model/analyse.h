@@ -39,7 +39,7 @@ enum class ScanGroup {
 ScanGroup GroupOfScan(int result);
 
 // A block's kind, from the class of its first line.
-std::uint8_t KindOfLine(const StringOfNode& firstLine);
+NodeKind KindOfLine(const StringOfNode& firstLine);
 
 // Joins the block after `n`, whose statement runs on into it, to `n`: its lines, body, state,
 // kind and closer; the block itself is deleted. `n` must have no body.
