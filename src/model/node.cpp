@@ -88,9 +88,27 @@ const Node* TopLevelBlock(const Node& node)
 
 void NoteTextMoved(const Node* from, const Node* to)
 {
+    if (from == nullptr || to == nullptr || from->IsRoot() || to->IsRoot()) {
+        ConditionalLayoutChanged();
+        return;
+    }
     // Without such lines anywhere, text that moves between top-level blocks changes nothing.
-    if (from == nullptr || to == nullptr || from->IsRoot() || to->IsRoot() ||
-        (ConditionalLines() > 0 && TopLevelBlock(*from) != TopLevelBlock(*to)))
+    if (ConditionalLines() == 0)
+        return;
+    // The analysis moves text between blocks close in the tree: the climb stops where the
+    // two meet, never at the top of a deep tree at every move. A block out of the tree, whose
+    // level may be that of its old place, only makes them seem apart.
+    const Node* a = from;
+    const Node* b = to;
+    while (a->level > b->level && !a->IsRoot())
+        a = a->parent;
+    while (b->level > a->level && !b->IsRoot())
+        b = b->parent;
+    while (a != b && a->level > 1 && !a->IsRoot() && !b->IsRoot()) {
+        a = a->parent;
+        b = b->parent;
+    }
+    if (a != b)
         ConditionalLayoutChanged();
 }
 
