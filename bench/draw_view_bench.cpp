@@ -39,7 +39,7 @@ int linesAdded = 0;
 
 // Appends a sub-node with `lines` lines of `text` to `parent` and returns it.
 Node* AddBlock(Node& parent, const std::string& text, int lines = 1,
-               std::uint8_t kind = KindPlain)
+               NodeKind kind = KindPlain)
 {
     linesAdded += lines;
     parent.curSub = parent.lastSub;
@@ -55,7 +55,7 @@ Node* AddBlock(Node& parent, const std::string& text, int lines = 1,
     return node;
 }
 
-void Finish(Node& node, std::uint8_t state)
+void Finish(Node& node, NodeState state)
 {
     node.SetState(state);
     node.colorIndex = node.ColorIndex();

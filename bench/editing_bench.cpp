@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -35,7 +36,9 @@ namespace {
 // statements, one of them spread over two lines, so that most lines are rows. With `utf8`,
 // every line but the braces and the blank ones holds characters of two, three and four bytes
 // in UTF-8, in comments and literals, where code has them; wide CJK characters among them.
-std::string MakeSource(int lines, bool utf8 = false)
+// With `conditionals`, every tenth function is compiled in one of two forms (#ifdef, #else,
+// #endif around it) and every loop body traces under #if, as a portable library's source is.
+std::string MakeSource(int lines, bool utf8 = false, bool conditionals = false)
 {
     std::string text;
     int count = 0;
@@ -57,6 +60,15 @@ std::string MakeSource(int lines, bool utf8 = false)
                 line("    slot[" + std::to_string(j) + "] = " + std::to_string(j) + ";");
             line("}");
         }
+        const bool variant = conditionals && unit % 10 == 0;
+        if (variant) {
+            line("#ifdef STEP_" + std::to_string(unit) + "_FAST");
+            line("static int step_" + std::to_string(unit) + "(int count, const char *label)");
+            line("{");
+            line("    return count;");
+            line("}");
+            line("#else");
+        }
         line("/* Step " + std::to_string(unit) + " of the work." +
              (utf8 ? " \xE2\x80\x94 \xD1\x88\xD0\xB0\xD0\xB3, \xE6\xAD\xA5 */" : " */"));
         line("static int step_" + std::to_string(unit) + "(int count" + note("\xC2\xB5s") +
@@ -66,6 +78,11 @@ std::string MakeSource(int lines, bool utf8 = false)
         line("    for (int i = 0; i < count" + note("\xE2\x89\xA4") + "; i++)");
         line("    {");
         line("        total += i * 2" + note("\xC3\x97 \xE4\xB8\xAD\xE6\x96\x87") + ";");
+        if (conditionals) {
+            line("#if defined(TRACE_STEPS) && TRACE_STEPS > 1");
+            line("        trace(label, i);");
+            line("#endif");
+        }
         line(utf8 ? "        printf(\"%s %d \xC2\xB5s\\n\"," : "        printf(\"%s %d\\n\",");
         line("               label" + note("\xE2\x86\x92") + ", total);");
         for (int j = 0; j < 11; ++j)
@@ -74,6 +91,8 @@ std::string MakeSource(int lines, bool utf8 = false)
         line("    }");
         line("    return total" + note("\xE2\x86\x90") + ";");
         line("}");
+        if (variant)
+            line("#endif");
         line("");
     }
     return text;
@@ -89,10 +108,10 @@ struct Spot {
 // A window of the largest size showing the file with every block open: one row a line.
 class LargeFile {
 public:
-    explicit LargeFile(int lines, bool utf8 = false)
+    explicit LargeFile(int lines, bool utf8 = false, bool conditionals = false)
     {
         const std::string path = "/tmp/quillet_editing_bench.c";
-        std::ofstream(path, std::ios::binary) << MakeSource(lines, utf8);
+        std::ofstream(path, std::ios::binary) << MakeSource(lines, utf8, conditionals);
         form.AfterConstruction();
         form.OpenFile(path);
         std::remove(path.c_str());
@@ -193,6 +212,12 @@ LargeFile& Utf8File()
     return file;
 }
 
+LargeFile& ConditionalFile()
+{
+    static LargeFile file(250000, false, true);
+    return file;
+}
+
 // Argument 0: near the top of the file; 1: around row 125,000, where the walks over
 // top-level blocks are longest; 2: deep in the file, around row 200,000; 3: in the last
 // function, after all the text that a walk back over the file would read.
@@ -282,6 +307,21 @@ void BM_TypeBrace(benchmark::State& state)
         [&] { file.form.Undo1Click(); });
 }
 BENCHMARK(BM_TypeBrace)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The same in a file with conditional directives before the brace and around functions:
+// argument 1 is "{", "}" or (2) a letter to compare them with. Whether a brace shapes the
+// tree is read from the conditionals around it; a "{" in the last function should still cost
+// about what a letter does, not a read of all the text before it.
+void BM_TypeBraceWithConditionals(benchmark::State& state)
+{
+    LargeFile& file = ConditionalFile();
+    const char typed = std::array{'}', '{', 'x'}[static_cast<size_t>(state.range(1))];
+    Run(state, file, {StatementRow(file, state), 15}, [&] { file.Type(typed); },
+        [&] { file.form.Undo1Click(); });
+}
+BENCHMARK(BM_TypeBraceWithConditionals)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 // Backspace on a character inside a statement; typing it again restores it.
 void BM_BackspaceInLine(benchmark::State& state)

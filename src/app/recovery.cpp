@@ -11,6 +11,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -226,13 +227,13 @@ void TForm1::ReloadDocument()
     std::vector<std::pair<Node*, int>> blocks;
     Walk(document.root, 0, blocks);
     // What to keep, by block key: the states of the bodies and the cursor's place.
-    std::map<std::string, std::deque<std::uint8_t>> states;
+    std::map<std::string, std::deque<std::optional<NodeState>>> states;
     std::string cursorKey;
     int cursorOccurrence = 0;
     std::map<std::string, int> seen;
     for (const auto& [node, depth] : blocks) {
         const std::string key = BlockKey(*node, depth);
-        states[key].push_back(node->count > 0 ? node->state : 0);
+        states[key].push_back(node->count > 0 ? std::optional(node->state) : std::nullopt);
         if (node == curNode) {
             cursorKey = key;
             cursorOccurrence = seen[key];
@@ -272,10 +273,10 @@ void TForm1::ReloadDocument()
             cursorBlock = node;
         if (found == states.end() || found->second.empty())
             continue;
-        const std::uint8_t state = found->second.front();
+        const std::optional<NodeState> state = found->second.front();
         found->second.pop_front();
-        if (node->count > 0 && state != 0)
-            SetFold(node, state);
+        if (node->count > 0 && state)
+            SetFold(node, *state);
     }
     // The folds were put back as they were, not by the user: nothing to undo.
     history.Clear();

@@ -338,7 +338,7 @@ void TForm1::DeleteAtLineEnd(int col, int e, int len)
     // in, so that positions on its rows follow; only its first line's text is taken over
     // by the cursor's line.
     Node* next = curNode->next;
-    const std::uint8_t state = next->state;
+    const NodeState state = next->state;
     NoteFields(*curNode);
     lines.TakeAllFrom(next->strings);
     StringOfNode* taken = curLine->next;

@@ -15,7 +15,7 @@ size_t longLine = 4096;
 
 namespace {
 
-std::uint8_t KindOfClass(int lineClass)
+NodeKind KindOfClass(int lineClass)
 {
     switch (lineClass) {
     case LineClass::Do:
@@ -37,7 +37,7 @@ std::uint8_t KindOfClass(int lineClass)
 
 }  // namespace
 
-std::uint8_t KindOfLine(const StringOfNode& firstLine)
+NodeKind KindOfLine(const StringOfNode& firstLine)
 {
     return KindOfClass(ClassifyLine(firstLine));
 }
@@ -405,7 +405,7 @@ void JoinFollowing(Node& n)
     NoteFields(n);
     Node& parent = *n.parent;
     Node* following = n.next;
-    const std::uint8_t state = following->state;
+    const NodeState state = following->state;
     StringsOfNode& taken = following->strings;
     // The empty first line of a block with a body is not written: it only says that nothing
     // stands before the "{". Joined behind other lines it would be written as a blank line
@@ -488,7 +488,7 @@ void DetachBody(Node& n)
     parent.curSub = &n;
     Node& detached = *n.next;
 
-    std::uint8_t state = n.state;
+    const NodeState state = n.state;
     n.MoveSubNodesTo(detached);
     detached.SetState(state);
     detached.kind = n.kind;

@@ -39,7 +39,7 @@ enum class ScanGroup {
 ScanGroup GroupOfScan(int result);
 
 // A block's kind, from the class of its first line.
-std::uint8_t KindOfLine(const StringOfNode& firstLine);
+NodeKind KindOfLine(const StringOfNode& firstLine);
 
 // Closes the body that holds `n` at the "}" right before the 1-based `column` of `line`, the
 // `lineIndex`th of n's lines: n's later siblings and what follows the brace (the rest of the

@@ -756,39 +756,84 @@ const Node* BlockBefore(const Node* node)
     return parent == node || parent->IsRoot() ? nullptr : parent;
 }
 
-// The conditionals around the start of `node`, outermost first, read from the text before
-// it backwards.
-std::vector<Enclosing> EnclosingBefore(const Node* node)
+// The block after `node` in the order of the text within `top`'s subtree, or null after it.
+const Node* BlockAfter(const Node* node, const Node* top)
 {
-    std::vector<Enclosing> innermostFirst;
-    std::vector<Directive> branches;  // #elif and #else of the conditional not found yet
-    int closed = 0;                   // #endif lines whose #if is not found yet
-    for (const Node* block = BlockBefore(node); block != nullptr; block = BlockBefore(block)) {
-        for (const StringOfNode* line = block->strings.last;; line = line->prev) {
-            Directive directive;
-            if (ReadDirectiveLine(line->text, directive)) {
-                if (directive.kind == DirectiveKind::Endif) {
-                    ++closed;
-                } else if (directive.kind == DirectiveKind::If && closed > 0) {
-                    --closed;
-                } else if (directive.kind == DirectiveKind::If) {
-                    std::vector<Enclosing> one;
-                    Apply(directive, one);
-                    for (auto branch = branches.rbegin(); branch != branches.rend(); ++branch)
-                        Apply(*branch, one);
-                    innermostFirst.push_back(one.back());
-                    branches.clear();
-                } else if ((directive.kind == DirectiveKind::Elif ||
-                            directive.kind == DirectiveKind::Else) &&
-                           closed == 0) {
-                    branches.push_back(directive);
-                }
-            }
-            if (line->prev == line)
+    if (node->count > 0)
+        return node->firstSub;
+    while (node != top && node->next == node)
+        node = node->parent;
+    return node == top ? nullptr : static_cast<const Node*>(node->next);
+}
+
+// Applies the directives among `block`'s own lines.
+void ApplyLines(const Node& block, std::vector<Enclosing>& stack)
+{
+    for (const StringOfNode* line = block.strings.first;; line = line->next) {
+        Directive directive;
+        if (line->text.ReadsAsConditional() && ReadDirectiveLine(line->text, directive))
+            Apply(directive, stack);
+        if (line->next == line)
+            break;
+    }
+}
+
+// The conditionals around the start of every top-level block of one tree, read in one pass
+// and kept while ConditionalLayout() stays: a typed brace then reads no more than its own
+// top-level block. Global, as that number is: a block does not know its document.
+struct KeptLayout {
+    std::uint64_t layout = 0;
+    const Node* root = nullptr;
+    std::vector<std::vector<Enclosing>> stacks;            // the first is empty
+    std::unordered_map<const Node*, std::size_t> atStart;  // a top-level block's stack
+};
+KeptLayout kept;
+
+// The conditionals around the start of the top-level block `top`, outermost first.
+const std::vector<Enclosing>& AroundTopLevelBlock(const Node& top)
+{
+    const Node* root = top.parent;
+    if (kept.root != root || kept.layout != ConditionalLayout()) {
+        kept.root = root;
+        kept.stacks.assign(1, {});
+        kept.atStart.clear();
+        kept.atStart.reserve(static_cast<std::size_t>(root->count));
+        std::vector<Enclosing> stack;
+        for (const Node* block = root->firstSub;; block = block->next) {
+            if (!stack.empty())
+                kept.stacks.push_back(stack);
+            kept.atStart.emplace(block, stack.empty() ? 0 : kept.stacks.size() - 1);
+            for (const Node* in = block; in != nullptr; in = BlockAfter(in, block))
+                ApplyLines(*in, stack);
+            if (block->next == block)
                 break;
         }
+        kept.layout = ConditionalLayout();
     }
-    return {innermostFirst.rbegin(), innermostFirst.rend()};
+    return kept.stacks[kept.atStart.at(&top)];
+}
+
+// The conditionals around `line`, one of `lines`, outermost first, read from the text before
+// it.
+std::vector<Enclosing> EnclosingAt(const StringsOfNode& lines, const StringOfNode* line)
+{
+    std::vector<Enclosing> stack;
+    const Node* owner = lines.Owner();
+    if (owner != nullptr && !owner->IsRoot()) {
+        const Node* top = TopLevelBlock(*owner);
+        stack = AroundTopLevelBlock(*top);
+        for (const Node* block = top; block != owner; block = BlockAfter(block, top))
+            ApplyLines(*block, stack);
+    }
+    for (const StringOfNode* before = lines.first; before != line;) {
+        Directive directive;
+        if (ReadDirectiveLine(before->text, directive))
+            Apply(directive, stack);
+        if (before->next == before)
+            break;
+        before = before->next;
+    }
+    return stack;
 }
 
 // Whether a conditional that holds `line`, one of `lines`, began after the opening brace of
@@ -796,6 +841,10 @@ std::vector<Enclosing> EnclosingBefore(const Node* node)
 // `line` to the body's header (at the top level, to the start of the text).
 bool InConditionalOfItsBody(const StringsOfNode& lines, const StringOfNode* line)
 {
+    const Node* owner = lines.Owner();
+    // At the top level the conditionals around the line are those that began in its body.
+    if (owner == nullptr || owner->IsRoot() || owner->parent->IsRoot())
+        return !EnclosingAt(lines, line).empty();
     int closed = 0;  // #endif lines whose #if is not met yet
     auto beginsOne = [&closed](const StringOfNode& before) {
         Directive directive;
@@ -815,10 +864,7 @@ bool InConditionalOfItsBody(const StringsOfNode& lines, const StringOfNode* line
                 break;
         }
     }
-    const Node* owner = lines.Owner();
-    if (owner == nullptr || owner->IsRoot())
-        return false;
-    const Node* header = owner->parent->IsRoot() ? nullptr : owner->parent;
+    const Node* header = owner->parent;
     for (const Node* block = BlockBefore(owner); block != nullptr && block != header;
          block = BlockBefore(block)) {
         for (const StringOfNode* before = block->strings.last;; before = before->prev) {
@@ -923,17 +969,7 @@ bool BraceStaysText(const StringsOfNode& lines, const StringOfNode* line, char b
         return false;
     if (brace == '}')
         return InConditionalOfItsBody(lines, line);
-    std::vector<Enclosing> stack;
-    if (lines.Owner() != nullptr && !lines.Owner()->IsRoot())
-        stack = EnclosingBefore(lines.Owner());
-    for (const StringOfNode* before = lines.first; before != line;) {
-        Directive directive;
-        if (ReadDirectiveLine(before->text, directive))
-            Apply(directive, stack);
-        if (before->next == before)
-            break;
-        before = before->next;
-    }
+    const std::vector<Enclosing> stack = EnclosingAt(lines, line);
     return std::any_of(stack.begin(), stack.end(),
                        [](const Enclosing& enclosing) { return enclosing.dead; });
 }

@@ -112,13 +112,17 @@ struct EditHistory::Step {
     std::vector<std::pair<StringOfNode*, LineText>> texts;
     std::vector<std::pair<Node*, Fields>> fields;
     // Folds changed after the step, before the next one: each with its other state.
-    std::vector<std::pair<Node*, std::uint8_t>> folds;
+    std::vector<std::pair<Node*, NodeState>> folds;
     CursorPlace before;
     CursorPlace after;
     EditKind kind = EditKind::Other;
     const StringOfNode* line = nullptr;
     char lastTyped = 0;
     bool shapeChanged = false;
+    // The step changed ConditionalLayout(): taking it back or making it again does too. A
+    // step that did not moves nothing that what is kept by that number depends on, and
+    // neither does its undoing.
+    bool layoutChanged = false;
     bool open = true;  // a step of the same kind may still join it
     std::size_t bytes = 0;
 };
@@ -157,6 +161,7 @@ void EditHistory::Begin(const CursorPlace& before)
         Fatal("Fatal error \u21161 in function EditHistory::Begin");
     recording = std::make_unique<Step>();
     recording->before = before;
+    layoutAtBegin = ConditionalLayout();
     seen.clear();
     // Trailing blanks taken away since the last step belong to this one.
     for (Trim& trim : trims) {
@@ -329,6 +334,7 @@ void EditHistory::Join(Step& previous, Step& next)
     // Changes of shape are taken back in reverse order: the later step's come last.
     previous.ops.insert(previous.ops.end(), next.ops.begin(), next.ops.end());
     previous.shapeChanged = previous.shapeChanged || next.shapeChanged;
+    previous.layoutChanged = previous.layoutChanged || next.layoutChanged;
     previous.after = next.after;
     previous.lastTyped = next.lastTyped;
     bytes -= previous.bytes;
@@ -351,6 +357,7 @@ bool EditHistory::End(const CursorPlace& after, bool edited, EditKind kind,
     step->kind = kind;
     step->line = line;
     step->lastTyped = typed;
+    step->layoutChanged = ConditionalLayout() != layoutAtBegin;
 
     // What really changed.
     std::erase_if(step->texts, [](const auto& entry) {
@@ -476,8 +483,8 @@ std::vector<EditHistory::Fields> EditHistory::CurrentFields(const Step& step)
 
 void EditHistory::ExchangeFolds(Step& step, bool backwards)
 {
-    auto exchange = [](std::pair<Node*, std::uint8_t>& fold) {
-        const std::uint8_t now = fold.first->state;
+    auto exchange = [](std::pair<Node*, NodeState>& fold) {
+        const NodeState now = fold.first->state;
         fold.first->SetState(fold.second);
         fold.second = now;
     };
@@ -519,6 +526,8 @@ bool EditHistory::Undo(CursorPlace& cursor)
     const std::vector<Fields> now = CurrentFields(step);
     for (auto op = step.ops.rbegin(); op != step.ops.rend(); ++op)
         Backward(*op);
+    if (step.layoutChanged)
+        ConditionalLayoutChanged();
     ExchangeValues(step, now);
     RefreshFirstLines(step);
     step.open = false;
@@ -538,6 +547,8 @@ bool EditHistory::Redo(CursorPlace& cursor)
     const std::vector<Fields> now = CurrentFields(step);
     for (const Op& op : step.ops)
         Forward(op);
+    if (step.layoutChanged)
+        ConditionalLayoutChanged();
     ExchangeValues(step, now);
     RefreshFirstLines(step);
     ExchangeFolds(step, false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/line_text.h"
+#include "model/node.h"
 #include "model/tree_journal.h"
 
 #include <cstddef>
@@ -92,8 +93,8 @@ public:
 private:
     struct Step;
     struct Fields {
-        std::uint8_t state;
-        std::uint8_t kind;
+        NodeState state;
+        NodeKind kind;
         std::uint8_t closer;
         std::uint8_t added;
         std::uint8_t keptBraces;
@@ -133,6 +134,7 @@ private:
     std::size_t position = 0;  // steps before it are done, the others undone
     long long savePoint = 0;   // the position of the saved state; -1 when it is gone
     std::unique_ptr<Step> recording;
+    std::uint64_t layoutAtBegin = 0;  // ConditionalLayout() when the recording began
     std::unordered_map<const void*, std::size_t> seen;  // what the recording step kept already
     struct Trim {
         Node* node;  // the line's block, or null where it is not known

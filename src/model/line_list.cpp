@@ -28,6 +28,13 @@ namespace {
     return line == end;
 }
 
+// `line` comes into a list or goes out of it.
+void NoteLineComesOrGoes(const StringOfNode& line)
+{
+    if (line.text.ReadsAsConditional())
+        ConditionalLayoutChanged();
+}
+
 }  // namespace
 
 StringsOfNode::StringsOfNode() : count(1)
@@ -136,6 +143,7 @@ void StringsOfNode::DeleteString()
     }
     if (TreeObserver* observer = CurrentTreeObserver())
         observer->LineDeleting(*this, *old);
+    NoteLineComesOrGoes(*old);
 
     StringOfNode* const after = old->prev == old ? nullptr : old->prev;
     StringOfNode* successor;
@@ -210,6 +218,7 @@ void StringsOfNode::MoveTailTo(StringOfNode* from, int moved, StringsOfNode& des
     if (!RunEnds(from, moved, last))
         Fail(3, "MoveTailTo");
 #endif
+    NoteTextMoved(Owner(), destination.Owner());
     StringOfNode* movedLast = last;
     StringOfNode* const fromAfter = from->prev;
     StringOfNode* const toAfter = destination.last;
@@ -244,6 +253,7 @@ void StringsOfNode::MoveHeadTo(StringOfNode* upTo, int moved, StringsOfNode& des
     if (!RunEnds(first, moved, upTo->prev))
         Fail(3, "MoveHeadTo");
 #endif
+    NoteTextMoved(Owner(), destination.Owner());
     StringOfNode* movedFirst = first;
     StringOfNode* movedLast = upTo->prev;
     first = upTo;
@@ -284,6 +294,7 @@ void StringsOfNode::TakeAllFrom(StringsOfNode& source)
         current = last;
         return;
     }
+    NoteTextMoved(source.Owner(), Owner());
     StringOfNode* movedFirst = source.first;
     StringOfNode* movedLast = source.last;
 
@@ -307,6 +318,7 @@ void StringsOfNode::LinkLine(StringOfNode& line, StringOfNode* after)
 {
     if (line.prev != &line || line.next != &line)
         Fail(1, "LinkLine");
+    NoteLineComesOrGoes(line);
     if (after == nullptr) {
         if (first->prev != first)
             Fail(2, "LinkLine");
@@ -336,6 +348,7 @@ void StringsOfNode::UnlinkLine(StringOfNode& line)
 {
     if (count < 2)
         Fail(1, "UnlinkLine");
+    NoteLineComesOrGoes(line);
     if (TreeObserver* observer = CurrentTreeObserver())
         observer->LineDeleting(*this, line);
     if (line.prev == &line) {
@@ -371,6 +384,7 @@ void StringsOfNode::MoveRange(StringOfNode& from, StringOfNode& to, int moved,
     if (!RunEnds(&from, moved, &to))
         Fail(2, "MoveRange");
 #endif
+    NoteTextMoved(Owner(), destination.Owner());
     // Out of this list.
     StringOfNode* const before = from.prev == &from ? nullptr : from.prev;
     StringOfNode* const behind = to.next == &to ? nullptr : to.next;

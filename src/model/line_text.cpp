@@ -17,7 +17,10 @@ namespace {
 // storage; the history installs the watcher for one step, the document the arena for a load.
 TextWatcher* watcher = nullptr;
 TextArena* loadArena = nullptr;
+// Global for the same reason: a line cannot reach its document, and need not belong to one
+// (the history keeps lines out of every tree).
 std::size_t conditionalLines = 0;
+std::uint64_t conditionalLayout = 0;
 
 // Whether `text` may be a line of conditional compilation: the first character that is no
 // blank a "#", then after blanks "if", "el" or "en", or a "/" or "\\" that may begin a
@@ -57,10 +60,23 @@ std::size_t ConditionalLines()
     return conditionalLines;
 }
 
+std::uint64_t ConditionalLayout()
+{
+    return conditionalLayout;
+}
+
+void ConditionalLayoutChanged()
+{
+    ++conditionalLayout;
+}
+
 void LineText::RecountLine()
 {
     const bool now = MayBeConditional(view());
-    if (now == ((word & ConditionalBit) != 0))
+    const bool before = (word & ConditionalBit) != 0;
+    if (now || before)
+        ConditionalLayoutChanged();
+    if (now == before)
         return;
     word ^= ConditionalBit;
     if (now)
@@ -123,8 +139,10 @@ LineText::~LineText()
 {
     if (watcher != nullptr && IsLine())
         watcher->TextGone(*this);
-    if ((word & ConditionalBit) != 0)
+    if ((word & ConditionalBit) != 0) {
         --conditionalLines;
+        ConditionalLayoutChanged();
+    }
     Release();
 }
 

@@ -125,6 +125,9 @@ public:
         Recount();
     }
     bool IsLine() const { return (word & LineBit) != 0; }
+    // The text of a line that reads as a directive of conditional compilation, as
+    // ConditionalLines() counts them.
+    bool ReadsAsConditional() const { return (word & ConditionalBit) != 0; }
 
 private:
     // A file has a line for every few bytes, so a line's text is one word: the address of its
@@ -198,6 +201,15 @@ void PrintTo(const LineText& text, std::ostream* out);
 // there is none, typing a brace needs no look at the text around it. The lines that the edit
 // history keeps for an undo count too, so the number is never too low.
 std::size_t ConditionalLines();
+
+// A number that changes whenever lines of conditional compilation may have come, gone, changed
+// or moved to another place in the text or to another top-level block, or the top-level
+// blocks changed, so that what is read from those lines can be kept until then
+// (BraceStaysText). A line's text tells of its own changes, the tree of the changes of its
+// shape that concern such lines or the top-level blocks, and the edit history of a step it
+// takes back or makes again that changed the number.
+std::uint64_t ConditionalLayout();
+void ConditionalLayoutChanged();
 
 // While a file is read, characters that a line needs anew (tabs expanded, for instance) come
 // from this arena instead of an allocation of their own. The document owns it.

@@ -46,7 +46,71 @@ std::optional<int> Known(int count)
     return count >= 0 ? std::optional<int>(count) : std::nullopt;
 }
 
+// Whether a line of `top`'s subtree reads as a directive of conditional compilation.
+bool HoldsConditionalLine(const Node& top)
+{
+    for (const Node* node = &top;;) {
+        for (const StringOfNode* line = node->strings.first;; line = line->next) {
+            if (line->text.ReadsAsConditional())
+                return true;
+            if (line->next == line)
+                break;
+        }
+        if (node->count > 0) {
+            node = node->firstSub;
+            continue;
+        }
+        while (node != &top && node->next == node)
+            node = node->parent;
+        if (node == &top)
+            return false;
+        node = node->next;
+    }
+}
+
+// The subtree `top` comes into the tree under `parent`, or goes out of it, with its text:
+// whether that changes what conditionals say depends on whether it holds any.
+void NoteTextComesOrGoes(const Node& parent, const Node& top)
+{
+    if (parent.IsRoot() || (ConditionalLines() > 0 && HoldsConditionalLine(top)))
+        ConditionalLayoutChanged();
+}
+
 }  // namespace
+
+const Node* TopLevelBlock(const Node& node)
+{
+    const Node* top = &node;
+    while (!top->IsRoot() && !top->parent->IsRoot())
+        top = top->parent;
+    return top;
+}
+
+void NoteTextMoved(const Node* from, const Node* to)
+{
+    if (from == nullptr || to == nullptr || from->IsRoot() || to->IsRoot()) {
+        ConditionalLayoutChanged();
+        return;
+    }
+    // Without such lines anywhere, text that moves between top-level blocks changes nothing.
+    if (ConditionalLines() == 0)
+        return;
+    // The analysis moves text between blocks close in the tree: the climb stops where the
+    // two meet, never at the top of a deep tree at every move. A block out of the tree, whose
+    // level may be that of its old place, only makes them seem apart.
+    const Node* a = from;
+    const Node* b = to;
+    while (a->level > b->level && !a->IsRoot())
+        a = a->parent;
+    while (b->level > a->level && !b->IsRoot())
+        b = b->parent;
+    while (a != b && a->level > 1 && !a->IsRoot() && !b->IsRoot()) {
+        a = a->parent;
+        b = b->parent;
+    }
+    if (a != b)
+        ConditionalLayoutChanged();
+}
 
 TreeObserver* SetTreeObserver(TreeObserver* observer)
 {
@@ -152,7 +216,7 @@ void Node::RefreshFirstLine()
     ChangeCounts(0, leftOut ? -1 : 1);
 }
 
-void Node::SetState(std::uint8_t newState)
+void Node::SetState(NodeState newState)
 {
     if (state == newState)
         return;
@@ -331,6 +395,7 @@ void Node::AddBeforeSubNode()
     node->level = level + 1;
     if (count == 0)
         NoteFields(*this);
+    NoteTextMoved(this, this);  // a new block at the top level
     LinkBefore(node.release());
     if (treeJournal != nullptr)
         treeJournal->NodeLinked(*this, *curSub, curSub->prev == curSub ? nullptr : curSub->prev);
@@ -343,6 +408,7 @@ void Node::AddAfterSubNode()
     node->level = level + 1;
     if (count == 0)
         NoteFields(*this);
+    NoteTextMoved(this, this);
     LinkAfter(node.release());
     if (treeJournal != nullptr)
         treeJournal->NodeLinked(*this, *curSub, curSub->prev == curSub ? nullptr : curSub->prev);
@@ -446,6 +512,7 @@ void Node::DeleteSubNode()
     CheckCurSubRemovable("DeleteSubNode");
     if (treeObserver != nullptr)
         treeObserver->NodeDeleting(*curSub);
+    NoteTextComesOrGoes(*this, *curSub);
     if (treeJournal == nullptr) {
         DestroyTree(UnlinkCurSub());
         return;
@@ -481,12 +548,15 @@ void Node::LinkSubNode(Node& node, Node* after)
     }
     if (node.level != level + 1)
         SetSubtreeLevel(node, level + 1);
+    // The history takes back and makes again only what it recorded (edit_history.h).
+    NoteTextMoved(this, this);
 }
 
 void Node::InsertSubNode(Node& node, Node* after)
 {
     if (count == 0)
         NoteFields(*this);
+    NoteTextComesOrGoes(*this, node);
     LinkSubNode(node, after);
     if (treeJournal != nullptr)
         treeJournal->NodeLinked(*this, node, after);
@@ -500,6 +570,7 @@ void Node::UnlinkSubNode(Node& node)
     CheckCurSubRemovable("UnlinkSubNode");
     if (treeObserver != nullptr)
         treeObserver->NodeDeleting(node);
+    NoteTextMoved(this, this);
     UnlinkCurSub();
 }
 
@@ -515,6 +586,7 @@ void Node::MoveSubNodeTo(Node& node, Node& destination, Node* after)
     }
     curSub = &node;
     CheckCurSubRemovable("MoveSubNodeTo");
+    NoteTextMoved(this, &destination);
     UnlinkCurSub();
     destination.LinkSubNode(node, after);
 }
@@ -605,6 +677,7 @@ void Node::MoveSubNodeAfter(Node& source)
         NoteFields(*this);
     Node* const fromAfter = source.curSub->prev == source.curSub ? nullptr : source.curSub->prev;
     Node* const toAfter = count == 0 ? nullptr : curSub;
+    NoteTextMoved(&source, this);
     Node* moved = source.UnlinkCurSub();
     LinkAfter(moved);
     if (moved->level != level + 1)
@@ -621,6 +694,7 @@ void Node::MoveSubNodesTo(Node& destination)
         return;
     NoteFields(*this);
     NoteFields(destination);
+    NoteTextMoved(this, &destination);
     for (const Node* ancestor = &destination;; ancestor = ancestor->parent) {
         if (ancestor == this)
             Fail(2, "MoveSubNodesTo");  // would move nodes into their own subtree

@@ -7,19 +7,37 @@
 
 namespace quillet {
 
-// Block states.
-constexpr std::uint8_t StateLeaf = 132;       // no sub-nodes
-constexpr std::uint8_t StateExpanded = 133;   // sub-nodes shown after the node's own lines
-constexpr std::uint8_t StateCollapsed = 134;  // sub-nodes hidden
+// Block states. The values belong to the stored form of a tree: they never change.
+enum class NodeState : std::uint8_t {
+    Leaf = 132,       // no sub-nodes
+    Expanded = 133,   // sub-nodes shown after the node's own lines
+    Collapsed = 134,  // sub-nodes hidden
+};
+constexpr NodeState StateLeaf = NodeState::Leaf;
+constexpr NodeState StateExpanded = NodeState::Expanded;
+constexpr NodeState StateCollapsed = NodeState::Collapsed;
 
-// Block kinds, from the class of the block's first line.
-constexpr std::uint8_t KindPlain = 142;
-constexpr std::uint8_t KindIf = 143;
-constexpr std::uint8_t KindElse = 144;
-constexpr std::uint8_t KindFor = 145;
-constexpr std::uint8_t KindDo = 146;
-constexpr std::uint8_t KindWhile = 147;
-constexpr std::uint8_t KindSwitch = 148;
+// Block kinds, from the class of the block's first line; fixed values as the states'.
+enum class NodeKind : std::uint8_t {
+    Plain = 142,
+    If = 143,
+    Else = 144,
+    For = 145,
+    Do = 146,
+    While = 147,
+    Switch = 148,
+};
+constexpr NodeKind KindPlain = NodeKind::Plain;
+constexpr NodeKind KindIf = NodeKind::If;
+constexpr NodeKind KindElse = NodeKind::Else;
+constexpr NodeKind KindFor = NodeKind::For;
+constexpr NodeKind KindDo = NodeKind::Do;
+constexpr NodeKind KindWhile = NodeKind::While;
+constexpr NodeKind KindSwitch = NodeKind::Switch;
+
+// The number of a state or a kind, for what writes it out or shows it.
+constexpr int ValueOf(NodeState state) { return static_cast<int>(state); }
+constexpr int ValueOf(NodeKind kind) { return static_cast<int>(kind); }
 
 // How the writer closes a block's body. A body read from a file closes as the file closed
 // it; a body made by editing has nothing to remember and closes as its header asks
@@ -52,8 +70,8 @@ public:
     Ref<Node> lastSub;      // last sub-node; itself when there is none
     Ref<Node> curSub;       // where sub-nodes are inserted and deleted; itself when none
     std::uint8_t colorIndex;  // colour class for drawing, from ColorIndex()
-    std::uint8_t state;       // StateLeaf, StateExpanded or StateCollapsed
-    std::uint8_t kind;        // KindPlain to KindSwitch
+    NodeState state;          // StateLeaf, StateExpanded or StateCollapsed
+    NodeKind kind;            // KindPlain to KindSwitch
     std::uint8_t closer : 2 = CloseByKind;  // how the writer closes the body
     std::uint8_t added : 2 = 0;             // AddedCommentClose, AddedContinuation
     // The writer leaves out the first line of a body's header when its text is empty (a bare
@@ -96,7 +114,7 @@ public:
     // Whether the writer closes the body with a bare "}" rather than "};".
     bool ClosesBare() const;
 
-    void SetState(std::uint8_t newState);
+    void SetState(NodeState newState);
     bool IsRoot() const { return parent == this; }
 
     // Moves `source`'s current sub-node, with its subtree, to right after this node's current
@@ -170,5 +188,15 @@ static_assert(sizeof(Node) == 60);
 
 // Sets `node`'s level and, below it, the levels of its whole subtree, recomputing colours.
 void SetSubtreeLevel(Node& node, int level);
+
+// The top-level block that holds `node` (itself at the top level), the root for the root, and
+// the top of a subtree out of the tree for a block of it.
+const Node* TopLevelBlock(const Node& node);
+
+// Text moved from under `from` to under `to` (null for a list of no block): what is read from
+// conditionals is kept per top-level block (ConditionalLayout() in line_text.h), so a move
+// between two of them, or in the root's own list, may change it. The text's order within a
+// top-level block is the analysis's to keep: it never reorders the text it splits.
+void NoteTextMoved(const Node* from, const Node* to);
 
 }  // namespace quillet

@@ -65,9 +65,9 @@ std::string CheckNodeShape(const Node& node, bool isRoot)
             return "the root's level is not 0";
     }
     if (node.state != StateLeaf && node.state != StateExpanded && node.state != StateCollapsed)
-        return Describe(node) + ": unknown state " + std::to_string(node.state);
+        return Describe(node) + ": unknown state " + std::to_string(ValueOf(node.state));
     if (node.kind < KindPlain || node.kind > KindSwitch)
-        return Describe(node) + ": unknown kind " + std::to_string(node.kind);
+        return Describe(node) + ": unknown kind " + std::to_string(ValueOf(node.kind));
     if (node.closer > CloseSemicolon)
         return Describe(node) + ": unknown closer";
     if (node.colorIndex != node.ColorIndex())
@@ -80,7 +80,7 @@ std::string CheckNodeShape(const Node& node, bool isRoot)
                                      ? ": first line marked as left out, but it is written"
                                      : ": first line left out by the writer, but not marked");
     if ((node.count == 0) != (node.state == StateLeaf))
-        return Describe(node) + ": state " + std::to_string(node.state) + " with " +
+        return Describe(node) + ": state " + std::to_string(ValueOf(node.state)) + " with " +
                std::to_string(node.count) + " sub-nodes";
     if (node.count == 0) {
         if (node.firstSub != &node || node.lastSub != &node || node.curSub != &node)

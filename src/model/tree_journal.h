@@ -39,7 +39,8 @@ public:
     virtual void FieldsChanging(Node& node) = 0;
 };
 
-// Installs the journal (nullptr for none) and returns the previous one.
+// Installs the journal (nullptr for none) and returns the previous one. A global: blocks do not
+// know their document, and one edit at a time is recorded, on the window's thread.
 TreeJournal* SetTreeJournal(TreeJournal* journal);
 TreeJournal* CurrentTreeJournal();
 

@@ -46,7 +46,7 @@ void ForEachBody(Node& top, Visit visit)
 
 }  // namespace
 
-void TForm1::SetFold(Node* node, std::uint8_t state)
+void TForm1::SetFold(Node* node, NodeState state)
 {
     if (node == nullptr || node->IsRoot() || node->state == StateLeaf || node->state == state)
         return;

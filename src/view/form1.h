@@ -254,7 +254,7 @@ public:
     // Every change of a block's state between expanded and collapsed that a command makes
     // goes through here, so that it can be recorded. Does nothing for leaves, for the root,
     // and for a state that is already the block's. Nothing is redrawn.
-    void SetFold(Node* node, std::uint8_t state);
+    void SetFold(Node* node, NodeState state);
     // Opens every collapsed block around `pos` so that its line is a row, puts the cursor
     // `textPlace` cells into that row's text, scrolls it into the middle of the window when
     // it is not in view (and sideways so that `length` cells from the cursor show), redraws

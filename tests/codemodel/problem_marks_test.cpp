@@ -76,8 +76,8 @@ TEST(ProblemMarks, ACollapsedBlockShowsTheWorstMarkInsideAtEveryLevel)
                     tree.On(tree.call, Severity::Error, "undeclared b"),
                     tree.On(tree.call, Severity::Warning, "second on the line")});
     struct Case {
-        unsigned char mainState;
-        unsigned char branchState;
+        NodeState mainState;
+        NodeState branchState;
         Severity main, first, branch, call;
     } cases[] = {
         // Both folded: the function's row stands for everything.

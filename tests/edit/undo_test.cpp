@@ -259,6 +259,15 @@ protected:
         Place(row, TextColumn(*pos.node) + static_cast<int>(text.size()), 0, std::max(1, row - 5));
     }
 
+    bool HasRow(const std::string& text)
+    {
+        for (LinePos pos = Row(1); !pos.IsNull(); pos = NextRow(pos)) {
+            if (pos.line->text.view() == text)
+                return true;
+        }
+        return false;
+    }
+
     // Whether the "{" typed on a new line after `text` opened a body.
     bool OpensABody(const std::string& text)
     {
@@ -314,6 +323,62 @@ TEST_F(TypedBrace, FollowsADirectiveTypedAndTakenBack)
     EXPECT_FALSE(OpensABody("g();"));
     UndoTo(saved);
     EXPECT_TRUE(OpensABody("g();"));
+}
+
+// What a typed brace reads from the conditionals is kept from key to key. After edits that
+// change the conditionals or move them to other blocks, and after taking those back and making
+// them again, a brace answers as it does in the same text opened afresh.
+TEST_F(TypedBrace, AnswersAsInTheSameTextOpenedAfresh)
+{
+    const std::string text = "void f()\n{\n    a();\n#if 0\n    b();\n}\nvoid g()\n{\n    c();\n}\n"
+                             "#endif\nvoid h()\n{\n    d();\n}\n";
+    // Whether a brace typed after each of the statements that stay opens a body; the
+    // document is as it was afterwards.
+    const auto answers = [this] {
+        const std::string saved = Saved();
+        std::string shown;
+        for (const char* statement : {"c();", "d();"}) {
+            if (!HasRow(statement)) {
+                shown += '-';
+                continue;
+            }
+            shown += OpensABody(statement) ? '1' : '0';
+            UndoTo(saved);
+        }
+        return shown;
+    };
+    struct Edit {
+        const char* after;  // the row at whose end the keys are pressed
+        const char* keys;
+    };
+    const Edit edits[] = {
+        {"a();", "\n}"},                       // a stray closing brace before the #if
+        {"b();", "\n}\n#else"},                // f closes under the #if 0, an #else follows
+        {"c();", "\b\b\b\b\b\b\b\b\b\b"},   // g's statement and header erased
+        {"d();", "\n#endif"},                  // an #endif of no #if
+        {"#endif", "\b\b\b\b\b\b"},          // the directive erased
+        {"void h()", "\n\n"},                 // lines added at the start of h's body
+        {"d();", "\x7f\x7f\x7f\x7f"},          // Delete at the end of the text
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(std::string("after ") + edit.after + ": " + edit.keys);
+        Open(text);
+        const std::string original = Saved();
+        const std::string before = answers();
+        PlaceAfter(edit.after);
+        Keys(edit.keys);
+        const std::string edited = Saved();
+        const std::string afterEdit = answers();
+        UndoTo(original);
+        for (int step = 0; step < 50 && Saved() != edited; ++step)
+            Redo();
+        ASSERT_EQ(Saved(), edited);
+        EXPECT_EQ(answers(), afterEdit);
+        UndoTo(original);
+        EXPECT_EQ(answers(), before);
+        Open(edited);
+        EXPECT_EQ(answers(), afterEdit) << edited;
+    }
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 
 struct HeaderCase {
     std::vector<std::string> header;  // the block's lines
-    std::uint8_t kind;
+    NodeKind kind;
     bool semicolon;
 };
 

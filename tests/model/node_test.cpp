@@ -139,8 +139,8 @@ TEST(Node, ColorIndexFollowsLevelStateAndKind)
 {
     struct Case {
         int level;
-        std::uint8_t state;
-        std::uint8_t kind;
+        NodeState state;
+        NodeKind kind;
         int expected;
     };
     const Case cases[] = {
@@ -164,7 +164,7 @@ TEST(Node, ColorIndexFollowsLevelStateAndKind)
         {3, StateCollapsed, KindWhile, 26},
         {5, StateCollapsed, KindSwitch, 48},
         {9, StateCollapsed, KindPlain, 20},
-        {2, StateCollapsed, 150, 17},
+        {2, StateCollapsed, static_cast<NodeKind>(150), 17},  // no kind of ours
     };
     for (const Case& c : cases) {
         const auto ownedNode = std::make_unique<Node>();
@@ -173,7 +173,7 @@ TEST(Node, ColorIndexFollowsLevelStateAndKind)
         node.state = c.state;
         node.kind = c.kind;
         EXPECT_EQ(node.ColorIndex(), c.expected)
-            << "level " << c.level << " state " << int(c.state) << " kind " << int(c.kind);
+            << "level " << c.level << " state " << ValueOf(c.state) << " kind " << ValueOf(c.kind);
         node.state = StateLeaf;  // it has no sub-nodes to be destroyed with
     }
 }

@@ -121,7 +121,7 @@ public:
         case 3: {  // folded or unfolded
             if (x.count == 0)
                 return "";
-            std::uint8_t state = x.state == StateExpanded ? StateCollapsed : StateExpanded;
+            const NodeState state = x.state == StateExpanded ? StateCollapsed : StateExpanded;
             x.SetState(state);
             y.SetState(state);
             return "fold";

@@ -339,7 +339,7 @@ const BrokenCase brokenCases[] = {
          return Both(Set(root.firstSub->state, StateLeaf), Set(root.firstSub->colorIndex, 0));
      }},
     {"UnknownKind", "unknown kind 160",
-     [](Node& root) { return Set<std::uint8_t>(root.lastSub->kind, 160); }},
+     [](Node& root) { return Set(root.lastSub->kind, static_cast<NodeKind>(160)); }},
     {"CountTooHigh", "fewer sub-nodes than its count of 3",
      [](Node& root) { return Set(root.firstSub->count, 3); }},
     {"CountTooLow", "more sub-nodes than its count of 1",

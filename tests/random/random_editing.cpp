@@ -753,9 +753,11 @@ std::string Snapshot(const Node& root, bool trimmed)
     std::string dump;
     ForEachLine(root, [&](const Node& node, const StringOfNode& line) {
         if (&line == node.strings.first)
-            dump += "[" + std::to_string(node.level) + " " + std::to_string(node.kind) + " " +
-                    std::to_string(node.state) + " " + std::to_string(node.closer) + " " +
-                    std::to_string(node.added) + " " + std::to_string(node.keptBraces) + "]";
+            dump += "[" + std::to_string(node.level) + " " +
+                    std::to_string(ValueOf(node.kind)) + " " +
+                    std::to_string(ValueOf(node.state)) + " " + std::to_string(node.closer) +
+                    " " + std::to_string(node.added) + " " + std::to_string(node.keptBraces) +
+                    "]";
         dump += trimmed ? std::string(TrimmedRight(line.text)) : line.text.str();
         dump += "\n";
     });

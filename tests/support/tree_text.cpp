@@ -8,7 +8,7 @@ namespace quillet::testing {
 
 namespace {
 
-const char* KindName(std::uint8_t kind)
+const char* KindName(NodeKind kind)
 {
     switch (kind) {
     case KindIf:
@@ -30,9 +30,9 @@ const char* KindName(std::uint8_t kind)
     }
 }
 
-std::uint8_t KindOf(const std::string& name)
+NodeKind KindOf(const std::string& name)
 {
-    static const std::pair<const char*, std::uint8_t> kinds[] = {
+    static const std::pair<const char*, NodeKind> kinds[] = {
         {"Plain", KindPlain}, {"If", KindIf}, {"Else", KindElse},     {"For", KindFor},
         {"Do", KindDo},       {"While", KindWhile}, {"Switch", KindSwitch}};
     for (const auto& [text, kind] : kinds) {
@@ -42,7 +42,7 @@ std::uint8_t KindOf(const std::string& name)
     throw std::invalid_argument("unknown kind: " + name);
 }
 
-const char* StateName(std::uint8_t state)
+const char* StateName(NodeState state)
 {
     switch (state) {
     case StateLeaf:
@@ -133,7 +133,7 @@ void BuildTree(Node& root, const std::string& text)
 {
     root.ClearSubNodes();
     std::vector<Node*> lastAtLevel{&root};
-    std::vector<std::pair<Node*, std::uint8_t>> states;
+    std::vector<std::pair<Node*, NodeState>> states;
     std::istringstream in(text);
     std::string row;
     while (std::getline(in, row)) {

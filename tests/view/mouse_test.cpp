@@ -69,7 +69,7 @@ TEST_P(MousePress, PlacesTheCursorOrTogglesTheBlock)
     const PressCase& press = GetParam();
     Place(8, 0, press.scroll, 1);
     const LinePos toggled = press.toggledRow == 0 ? LinePos{} : Row(press.toggledRow);
-    const std::uint8_t stateBefore = toggled.IsNull() ? 0 : toggled.node->state;
+    const NodeState stateBefore = toggled.IsNull() ? StateLeaf : toggled.node->state;
     const LinePos target = Row(press.row);
 
     form.FormMouseDown(TMouseButton::mbLeft, ssLeft, press.x, press.y);
