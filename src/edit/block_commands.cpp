@@ -7,6 +7,8 @@
 #include "edit/step_scope.h"
 #include "model/encoding.h"
 #include "model/scanner.h"
+#include "model/source_line.h"
+#include "model/syntax_colours.h"
 #include "platform/clipboard.h"
 
 #include <algorithm>
@@ -33,6 +35,57 @@ void EndLinesAtLoneCarriageReturns(std::string& text)
         if (at + 1 == text.size() || text[at + 1] != '\n')
             text[at] = '\n';
     }
+}
+
+// Leaves out the lines of pasted text that hold nothing but closing braces which close no
+// brace of the text, as a piece cut from the middle of a function has them: reading blanks
+// such braces out, and the lines would be pasted as blank rows where the piece had none.
+// Text with conditional compilation keeps them: which braces pair up there is the reading's.
+void DropStrayBraceLines(std::string& text)
+{
+    std::string kept;
+    kept.reserve(text.size());
+    std::vector<SyntaxClass> classes;
+    LexState state;
+    long depth = 0;
+    size_t start = 0;
+    bool dropped = false;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + start, end - start);
+        classes.assign(line.size(), SyntaxClass::Plain);
+        const bool inCode = state.mode == LexState::Mode::Code && !state.directive;
+        state = ColourLine(line, state, classes.data());
+        const std::string_view code = Trimmed(line);
+        if (inCode && code.size() >= 3 && code[0] == '#') {
+            const std::string_view word = Trimmed(code.substr(1)).substr(0, 2);
+            if (word == "if" || word == "el" || word == "en")
+                return;
+        }
+        bool onlyStray = code.find('}') != std::string_view::npos;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            const bool plain = classes[i] == SyntaxClass::Plain;
+            if (plain && c == '{') {
+                ++depth;
+            } else if (plain && c == '}') {
+                if (depth > 0) {
+                    --depth;
+                    onlyStray = false;
+                }
+            } else if (c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+                onlyStray = false;
+            }
+        }
+        if (onlyStray)
+            dropped = true;
+        else
+            kept.append(line);
+        start = end;
+    }
+    if (dropped)
+        text = std::move(kept);
 }
 
 }  // namespace
@@ -167,6 +220,9 @@ void TForm1::Paste1Click()
         return;
     }
     EndLinesAtLoneCarriageReturns(bytes);
+    DropStrayBraceLines(bytes);
+    if (bytes.empty())
+        return;
     // The text becomes blocks as a file's lines do, apart from the document; they then move
     // in as one edit.
     std::unique_ptr<Node> pasted = document.AnalyseText(bytes);

@@ -295,6 +295,29 @@ TEST_F(BlockView, SelectedRowsAreHighlightedAndCounted)
     EXPECT_EQ(form.Image1.Canvas.Pixels(x, 33 + 5 * 18 + 9), clWhite);
 }
 
+// A piece cut from the middle of a body brings closing braces that close nothing in it:
+// reading blanks them out, and their lines leave no blank rows behind.
+TEST_F(BlockView, LinesOfClosingBracesThatCloseNothingAreNotPasted)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"    x = 2;\n    }\n}\nint c;\n", "int a;\nx = 2;\nint c;\nint b;\n"},
+        {"\t}\r\n}\n", "int a;\nint b;\n"},
+        // Braces that pair up, or that stand in a comment or a literal, stay.
+        {"void g()\n{\n    y();\n}\n", "int a;\nvoid g()\n{\n    y();\n}\nint b;\n"},
+        {"/*\n}\n*/\nint c;\n", "int a;\n/*\n}\n*/\nint c;\nint b;\n"},
+        {"s = \"\\\n}\";\n", "int a;\ns = \"\\\n}\";\nint b;\n"},
+    };
+    for (const auto& [pasted, saved] : cases) {
+        SCOPED_TRACE(pasted);
+        Open("int a;\nint b;\n");
+        Place(1, 3);
+        SetClipboardText(pasted);
+        form.Paste1Click();
+        ExpectSound();
+        EXPECT_EQ(Saved(), saved);
+    }
+}
+
 TEST_F(BlockView, PasteIsOfferedWhileTheClipboardHoldsText)
 {
     Open(File);
