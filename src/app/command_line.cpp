@@ -63,6 +63,7 @@ int FormatFiles(const CommandLine& commandLine, std::ostream& out, std::ostream&
     for (const std::string& fileName : commandLine.files) {
         Quillet document;
         document.layout = commandLine.layout;
+        document.remembersLayout = false;
         // Said as other tools say it: the program, the file and the reason.
         document.showMessage = [&errors, &fileName](const std::string& message) {
             const int error = errno;

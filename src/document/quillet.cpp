@@ -310,7 +310,10 @@ void Quillet::Load(std::unique_ptr<TextArena> incoming, char* bytes, size_t size
     ArenaScope arena(store.get());
     crLfLineEnds = AnalyseFile(root, bytes, size);
     workNode = root.firstSub;
-    kept.Build(root, read, byteOrderMark ? Utf8ByteOrderMark.size() : 0);
+    if (remembersLayout)
+        kept.Build(root, read, byteOrderMark ? Utf8ByteOrderMark.size() : 0);
+    else
+        kept.Clear();
     styleDetected = false;
 }
 

@@ -38,6 +38,9 @@ public:
     // Saving copies every line of the file that no edit touched and writes the rest in the
     // file's own layout (keptStyle), instead of writing all of it in `layout`.
     bool keepLayout = false;
+    // Whether loading notes where each block stood in the file, which keepLayout needs; a
+    // document that is only formatted does without, which saves a tenth of the time.
+    bool remembersLayout = true;
     Layout keptStyle;            // the layout of what keepLayout writes anew; see DetectStyle
     // Asked by SaveToFile once the new text is written and synced, right before it replaces
     // the file: false leaves the file as it is and the save fails without a message.
