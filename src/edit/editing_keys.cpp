@@ -283,6 +283,7 @@ void TForm1::TypeCharacter(const std::string& bytes, int width)
                        curNode->count == 0 && curLine == curNode->strings.first &&
                        curLine->text == bytes;
     typedAlone = alone ? curNode : nullptr;
+    typedAloneColumn = scrollCol + cursorCol;
 }
 
 void TForm1::KeyDelete(int col, int e, int /*columnLevel*/)
@@ -381,6 +382,7 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
     modified = 1;
     EditScope scope(*this);
     if (col > e) {
+        const bool typedHere = curNode == typedAlone && col == typedAloneColumn;
         // The whole character before the cursor goes, and the cursor steps over its cells.
         const std::string_view text = curLine->text;
         const size_t at = ByteOfCell(encoding, text, k);
@@ -391,8 +393,8 @@ void TForm1::KeyBackspace(int col, int e, int /*columnLevel*/)
         curLine->text = Text(text.substr(0, start)) + right;
         // The character went into a block of its own when it was typed; taking it back
         // leaves no empty row where there was none.
-        if (curNode == typedAlone && curLine == curNode->strings.first &&
-            curLine->text.empty() && curNode->count == 0)
+        if (typedHere && curLine == curNode->strings.first && curLine->text.empty() &&
+            curNode->count == 0)
             TakeBackTypedAlone();
     } else if (!BackspaceAtLineStart(len)) {
         step.EditedNothing();

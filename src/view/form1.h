@@ -112,6 +112,7 @@ public:
     // The block that the last typed character went into alone, split off the end of the
     // statement it was typed after; Backspace of that character takes the block back too.
     Node* typedAlone = nullptr;
+    int typedAloneColumn = 0;  // the cursor's column after it: typedAlone holds only there
     std::uint8_t rowSelected = 0;     // the row being drawn lies in the selection
     std::string statusMessage;        // shown in place of the Node panel until the next key
                                       // or press; start empty
