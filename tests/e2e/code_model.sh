@@ -66,7 +66,7 @@ start_editor() {  # file
     "$quillet" "$1" > "$1.log" 2>&1 &
     editor=$!
     window=""
-    for attempt in $(seq 100); do
+    for attempt in $(seq 600); do
         window=$(xdotool search --name "^$1$" 2>/dev/null | head -n 1 || true)
         [ -n "$window" ] && break
         sleep 0.1

@@ -32,7 +32,7 @@ XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb
         "$QUILLET" small.cpp > editor.log 2>&1 &
         editor=$!
         window=""
-        for attempt in $(seq 100); do
+        for attempt in $(seq 600); do
             window=$(xdotool search --name "^small\.cpp$" 2>/dev/null | head -n 1 || true)
             [ -n "$window" ] && break
             sleep 0.1

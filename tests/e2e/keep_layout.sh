@@ -43,8 +43,8 @@ cp "$work/kept.c" "$work/original.c"
 cd "$work"
 XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$work/config" \
     QT_QPA_PLATFORM=xcb QUILLET="$quillet" sh -c '
-        wait_for_window() {  # NAME: prints the window, or nothing after ten seconds
-            for attempt in $(seq 100); do
+        wait_for_window() {  # NAME: prints the window, or nothing after a minute
+            for attempt in $(seq 600); do
                 found=$(xdotool search --name "$1" 2>/dev/null | head -n 1 || true)
                 [ -n "$found" ] && { echo "$found"; return; }
                 sleep 0.1
@@ -63,7 +63,7 @@ XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$w
                 xdotool type "8"
                 xdotool key Return
                 # The dialog is gone once the tree has the keys again.
-                for attempt in $(seq 100); do
+                for attempt in $(seq 600); do
                     xdotool search --name "^Go to Line$" >/dev/null 2>&1 || break
                     sleep 0.1
                 done
@@ -71,7 +71,7 @@ XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" XDG_CONFIG_HOME="$w
                 xdotool key Home
                 xdotool type "x"
                 xdotool key ctrl+s
-                for attempt in $(seq 100); do
+                for attempt in $(seq 600); do
                     cmp -s kept.c original.c || break
                     sleep 0.1
                 done

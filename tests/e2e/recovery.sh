@@ -24,32 +24,23 @@ printf 'int x;\n' > "$work/a.cpp"
 cd "$work"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb
 
-# Waits up to ten seconds for a window whose name matches $1; prints its id.
-window_named() {
-    for attempt in $(seq 100); do
-        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
-        if [ -n "$found" ]; then
-            echo "$found"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "FAILED: no window named $1" >&2
-    return 1
+# Each step waits for what the one before produced: the window, its focus, the copy, the
+# question, the saved file.
+copy_holds_the_typing() {
+    grep -qs typed_before_the_kill state/quillet/recovery/*.copy
 }
 
 "$quillet" a.cpp > first.log 2>&1 &
 editor=$!
-window=$(window_named '^a\.cpp$')
-sleep 0.5
-xdotool windowfocus --sync "$window"
+if ! window=$(find_window a.cpp) || ! give_focus "$window"; then
+    echo "FAILED: the window of a.cpp did not appear or never had the focus"
+    cat first.log
+    exit 1
+fi
 xdotool key End Return
 xdotool type --delay 20 "int typed_before_the_kill;"
 # The copy is written two seconds after the last key: wait for it, then kill.
-for attempt in $(seq 100); do
-    grep -qs typed_before_the_kill state/quillet/recovery/*.copy && break
-    sleep 0.1
-done
+wait_until copy_holds_the_typing || true
 kill -9 "$editor"
 wait "$editor" 2>/dev/null || true
 if ! grep -qs typed_before_the_kill state/quillet/recovery/*.copy; then
@@ -63,17 +54,19 @@ fi
 
 "$quillet" a.cpp > second.log 2>&1 &
 editor=$!
-question=$(window_named '^Quillet$')
-xdotool windowfocus --sync "$question"
+if ! question=$(find_window Quillet) || ! give_focus "$question"; then
+    echo "FAILED: no question about the unsaved changes appeared"
+    cat second.log
+    exit 1
+fi
 xdotool key Return
-window=$(window_named '^a\.cpp$')
-sleep 0.5
-xdotool windowfocus --sync "$window"
+if ! window=$(find_window a.cpp) || ! give_focus "$window"; then
+    echo "FAILED: the window of a.cpp did not appear after the question, or never had the focus"
+    cat second.log
+    exit 1
+fi
 xdotool key ctrl+s
-for attempt in $(seq 100); do
-    grep -q typed_before_the_kill a.cpp && break
-    sleep 0.1
-done
+wait_until file_holds a.cpp "int typed_before_the_kill;" || true
 kill "$editor" 2>/dev/null || true
 wait "$editor" 2>/dev/null || true
 if ! grep -q typed_before_the_kill a.cpp; then
