@@ -2,9 +2,13 @@
 # server picks itself, and stopped and waited for when the test ends: with xvfb-run, a server
 # started right after another could take the display that the first was still giving up, and
 # the editor then found no display at all.
+#
+# -noreset: by default the server resets when its last client leaves, and a client that connects
+# during the reset is turned away. The tests poll with short-lived xdotool calls while the editor
+# starts, so the editor could meet a reset and fail with "could not connect to display".
 
 start_virtual_display() {  # FOLDER: where the server's display number and messages go
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$1/display" 2>"$1/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$1/display" 2>"$1/xvfb.log" &
     xvfb_pid=$!
     for attempt in $(seq 200); do
         [ -s "$1/display" ] && break
