@@ -177,6 +177,18 @@ void TakeSemicolonAfter(Node& block)
     parent->curSub = &block;
 }
 
+// The cell of the cursor's place in `line` when a tab comes before it, else -1.
+int CellAfterTab(const StringOfNode& line, int textPlace)
+{
+    if (textPlace <= 0)
+        return -1;
+    const std::string_view text = line.text;
+    const size_t place = std::min(text.size(), static_cast<size_t>(textPlace));
+    if (text.substr(0, place).find('\t') == std::string_view::npos)
+        return -1;
+    return CellOfByte(textEncoding, text, static_cast<size_t>(textPlace));
+}
+
 }  // namespace
 
 int RowNumberOf(const ViewCursor& view, Node& node, StringOfNode& line)
@@ -218,7 +230,12 @@ BraceEnd Reanalyse(ViewCursor& view, Node& start, int levelFloor)
         // Anywhere else it would move the blocks after it out of the body; it closes nothing.
         const bool bracesStray = n->count > 0 || n->next != n || parent->IsRoot() ||
                                  n->level <= levelFloor;
+        // The scan expands tabs outside literals into blanks: the cursor keeps its cell
+        // there, which is where a typed tab took it, not its byte.
+        const int tabbedCell = view.curNode == n ? CellAfterTab(*view.curLine, textPlace) : -1;
         const ScanResult scan = ScanStatement(n->strings, editing, bracesStray);
+        if (tabbedCell >= 0)
+            textPlace = static_cast<int>(ByteOfCell(textEncoding, view.curLine->text, tabbedCell));
         if (scan.blankedCloseBraces > 0 && StartsWithBlank(n->strings.first->text)) {
             // The braces that closed nothing led the line: it begins again with its code.
             again = true;

@@ -109,14 +109,12 @@ void BlockLines::Next(Further how)
         ExpandTabsAndRemove(line, indent);
         break;
     case Further::CodeInComment:
-        ExpandTabsAndRemove(line, indent, true);
-        break;
     case Further::Comment:
-        // While loading, like the statement's other lines: the writer indents every line of
-        // a block from the tree, so a comment line that kept its indentation would grow by it
-        // with every save.
-        if (context.loadingMode)
-            ExpandTabsAndRemove(line, indent, true);
+        // Like the statement's other lines, as loading reads them: the writer indents every
+        // line of a block from the tree, so a comment line that kept its indentation would
+        // grow by it with every save, and a tab or trailing blanks kept while editing would
+        // be saved as text that reads back otherwise. While editing, `indent` is 0.
+        ExpandTabsAndRemove(line, indent, true);
         break;
     case Further::Literal:
         // A continued literal's lines keep their tabs and indentation.

@@ -96,6 +96,20 @@ const Typed Cases[] = {
 INSTANTIATE_TEST_SUITE_P(Constructs, TypedLine, ::testing::ValuesIn(Cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A tab typed in a comment's later lines, in front of its text or inside it, saves as the
+// blanks up to the next stop: kept a tab, the saved text would read back as other blanks.
+TEST_F(EditingView, TabsTypedInACommentSaveAsTheBlanksThatReadingGives)
+{
+    Open(Start);
+    Place(2, 0);
+    Press(Qt::Key_End);
+    Press(Qt::Key_Return);
+    Keys("/* one\n\t* two\tthree\n*/");
+    const std::string saved = Saved();
+    EXPECT_EQ(saved, "int main()\n{\n    int x = 1;\n    /* one\n            * two   three\n    */\n}\n");
+    EXPECT_EQ(Formatted(saved), saved);
+}
+
 }  // namespace
 }  // namespace quillet::testing
 

@@ -168,17 +168,17 @@ TEST_F(UndoView, FoldsAndTrimsBetweenStepsBelongToTheDocumentState)
     Open("void f()\n{\n    a();\n}\n/* one\n   two\n*/\n");
     const StringOfNode* two = form.document.root.firstSub->next->strings.first->next;
     ASSERT_EQ(two->text, "   two");
-    // Backspace leaves a trailing blank behind.
+    // Backspace leaves no trailing blank behind: the step takes it away, as loading would.
     Place(4, 6);
     Keys(" y\b");
-    ASSERT_EQ(two->text, "   two ");
-    // A fold after the step, and End taking the trailing blank away.
+    ASSERT_EQ(two->text, "   two");
+    // A fold after the step, and End, which finds nothing to trim.
     QTest::mouseClick(form.Window().client, Qt::LeftButton, Qt::NoModifier, QPoint(6, 33 + 9));
     ASSERT_EQ(form.document.root.firstSub->state, StateCollapsed);
     Place(3, 0);
     Press(Qt::Key_End);
     ASSERT_EQ(two->text, "   two");
-    // Undo gives both back with the step.
+    // Undo gives the fold back with the step.
     Undo();
     EXPECT_EQ(form.document.root.firstSub->state, StateExpanded);
     EXPECT_EQ(two->text, "   two y");
@@ -186,7 +186,7 @@ TEST_F(UndoView, FoldsAndTrimsBetweenStepsBelongToTheDocumentState)
     EXPECT_EQ(two->text, "   two");
     Redo();
     Redo();
-    EXPECT_EQ(two->text, "   two ");
+    EXPECT_EQ(two->text, "   two");
     EXPECT_EQ(form.document.root.firstSub->state, StateCollapsed);
 }
 

@@ -62,8 +62,10 @@ const ScanCase scanCases[] = {
     // otherwise they would keep it and gain the block's on every save.
     {"BlockCommentInnerLinesNormalisedWhileLoading", {"  /* a", "\tb  ", "  */"}, true,
      ScanComment, 3, 2, {"/* a", "      b", "*/"}},
-    {"BlockCommentInnerLinesKeptWhileEditing", {"/* a", "\tb  ", "*/"}, false, ScanComment, 3,
-     2, {"/* a", "\tb  ", "*/"}},
+    // While editing they keep their indentation, but lose tabs and trailing blanks as
+    // loading would: kept, they would be saved as text that reads back otherwise.
+    {"BlockCommentInnerLinesKeepTheirIndentationWhileEditing", {"/* a", "  b  ", "\t* c\t", "*/"},
+     false, ScanComment, 4, 2, {"/* a", "  b", "        * c", "*/"}},
 
     // Statements ended by a semicolon or a brace.
     {"FirstOfTwoStatements", {"x = 1; y = 2;"}, false, ScanSemicolon, 1, 6, {}},
