@@ -54,6 +54,18 @@ TEST_P(RandomEditingSeeds, SessionsKeepTreeCursorAndViewSound)
 
 INSTANTIATE_TEST_SUITE_P(Sets, RandomEditingSeeds, ::testing::Values(0, 1, 2));
 
+// Seeds of the long run that once failed, at its length of session: a tab typed into a
+// comment's later line stayed a tab there, and Backspace and a character after it left the
+// cursor inside it.
+TEST(RandomEditing, SeedsThatOnceFailedPlaySound)
+{
+    for (const unsigned seed : {70314u, 90039u}) {
+        ReportOnSanitizerDeath("random editing session, seed " + std::to_string(seed));
+        const Outcome outcome = Play(MakeSession(seed, 2000));
+        EXPECT_FALSE(outcome.failed) << "seed " << seed << " failed " << Describe(outcome);
+    }
+}
+
 TEST(RandomEditing, SessionsSurviveTheirTextForm)
 {
     Session session = MakeSession(7, 300);
