@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     build-essential cmake qt6-base-dev libgtest-dev libbenchmark-dev
     fontconfig fonts-liberation fonts-dejavu-core fonts-unifont
-    xvfb xdotool imagemagick xclip
+    xvfb xdotool imagemagick xclip x11-xserver-utils
     nlohmann-json3-dev clangd
     clang libclang-rt-14-dev
     librsvg2-bin dpkg-dev lintian desktop-file-utils appstream man-db

@@ -10,9 +10,9 @@
 set -eu
 
 quillet=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
-for tool in Xvfb xdotool import convert compare; do
+for tool in Xvfb xdotool import convert compare xmodmap; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIPPED: $tool is missing (packages xvfb, xdotool, imagemagick)"
+        echo "SKIPPED: $tool is missing (packages xvfb, xdotool, imagemagick, x11-xserver-utils)"
         exit 77
     fi
 done
@@ -129,6 +129,13 @@ check "nothing drawn right of the short text" FFFFFF "$(pixel 300 40)"
 # cells wide) and an emoji (4 bytes) after the end of a comment, then Ctrl+S.
 printf '// \302\265s\n' > typed.cpp
 printf '// \302\265s\303\251\344\270\255\360\237\230\200\n' > expected.cpp
+# The keyboard has no keys for these characters. Left to itself, xdotool binds each to a spare
+# key for a moment and takes the binding back at once, and an editor busy elsewhere may read the
+# keyboard map only after that, when the key brings nothing. Bound for good before the editor
+# starts, they are keys like any other.
+spare=$(xmodmap -pke | awk '$NF == "=" && $2 > 8 { print $2 }' | tail -n 3)
+set -- $spare
+xmodmap -e "keycode $1 = eacute" -e "keycode $2 = U4E2D" -e "keycode $3 = U1F600"
 export XDG_RUNTIME_DIR="$work/runtime" XDG_STATE_HOME="$work/state" QT_QPA_PLATFORM=xcb
 "$quillet" typed.cpp > typed.log 2>&1 &
 editor=$!
@@ -141,10 +148,8 @@ saved_state() {  # FILE: changes with every save, which writes a new file in the
 file_differs_from() {  # FILE STATE
     [ "$(saved_state "$1")" != "$2" ]
 }
-# xdotool types a character that the keyboard map lacks by binding it to a spare key for a
-# moment; an editor busy elsewhere may read the map only after that binding was taken back,
-# and the key then brings no character. The Save that follows is handled after the key, so a
-# file saved without the character means that it was lost, and it is typed again.
+# Should a key still be lost: the Save that follows is handled after the key, so a file saved
+# without the character means that it was lost, and it is typed again.
 type_and_save() {  # CHARACTER, the file's text with it, the file's text before it
     for attempt in 1 2 3 4 5; do
         _before=$(saved_state typed.cpp)
