@@ -49,23 +49,15 @@ std::optional<int> Known(int count)
 // Whether a line of `top`'s subtree reads as a directive of conditional compilation.
 bool HoldsConditionalLine(const Node& top)
 {
-    for (const Node* node = &top;;) {
+    for (const Node* node = &top; node != nullptr; node = NextInSubtree(node, top)) {
         for (const StringOfNode* line = node->strings.first;; line = line->next) {
             if (line->text.ReadsAsConditional())
                 return true;
             if (line->next == line)
                 break;
         }
-        if (node->count > 0) {
-            node = node->firstSub;
-            continue;
-        }
-        while (node != &top && node->next == node)
-            node = node->parent;
-        if (node == &top)
-            return false;
-        node = node->next;
     }
+    return false;
 }
 
 // The subtree `top` comes into the tree under `parent`, or goes out of it, with its text:
@@ -640,21 +632,9 @@ void SetSubtreeLevel(Node& top, int newLevel)
 {
     top.level = newLevel;
     top.colorIndex = top.ColorIndex();
-    if (top.count == 0)
-        return;
-    Node* node = top.firstSub;
-    for (;;) {
+    for (Node* node = NextInSubtree(&top, top); node != nullptr; node = NextInSubtree(node, top)) {
         node->level = node->parent->level + 1;
         node->colorIndex = node->ColorIndex();
-        if (node->count > 0) {
-            node = node->firstSub;
-            continue;
-        }
-        while (node != &top && node->next == node)
-            node = node->parent;
-        if (node == &top)
-            break;
-        node = node->next;
     }
 }
 

@@ -186,6 +186,18 @@ private:
 // A large file has a block for every few lines: a field more is felt.
 static_assert(sizeof(Node) == 60);
 
+// The block after `node` in a walk over `top` and every block below it, parents before their
+// sub-blocks; nullptr after the last. A walk without recursion: trees can be deep.
+template <typename N>
+N* NextInSubtree(N* node, const Node& top)
+{
+    if (node->count > 0)
+        return node->firstSub;
+    while (node != &top && node->next == node)
+        node = node->parent;
+    return node == &top ? nullptr : node->next;
+}
+
 // Sets `node`'s level and, below it, the levels of its whole subtree, recomputing colours.
 void SetSubtreeLevel(Node& node, int level);
 

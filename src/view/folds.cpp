@@ -27,20 +27,9 @@ LinePos ShownRow(LinePos pos)
 template <typename Visit>
 void ForEachBody(Node& top, Visit visit)
 {
-    if (top.count == 0)
-        return;
-    Node* node = &top;
-    for (;;) {
-        if (node->count > 0) {
+    for (Node* node = &top; node != nullptr; node = NextInSubtree(node, top)) {
+        if (node->count > 0)
             visit(*node);
-            node = node->firstSub;
-            continue;
-        }
-        while (node != &top && node->next == node)
-            node = node->parent;
-        if (node == &top)
-            return;
-        node = node->next;
     }
 }
 
