@@ -589,8 +589,15 @@ void TForm1::KeyEnter(int col, int e, int columnLevel)
     modified = 1;
     EditScope scope(*this);
     if (brace.closed != nullptr) {
-        // The line after the "}" begins after the block whose body it closed.
-        NewBlockAfter(*brace.closed);
+        // The line after the "}" begins after the block whose body it closed. Reading puts
+        // no ";" after a body that a line end follows; one typed first on the new row still
+        // makes it "};", as it does when read.
+        Node* block = brace.closed;
+        if (block->closer == CloseByKind) {
+            NoteFields(*block);
+            block->closer = CloseBare;
+        }
+        NewBlockAfter(*block);
         scope.Settle();
         if (cursorRow > bottomRow && cursorRow > rowCapacity)
             MakeLastVisibleRow({curNode, curLine}, cursorRow);

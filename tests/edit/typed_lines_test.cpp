@@ -91,6 +91,8 @@ const Typed Cases[] = {
     {"LoopOverLines", {"while (x > 9) {", "x--;", "}", "x = 5;"}},
     {"DoWhileOverLines", {"do {", "x++;", "} while (x < 5);"}},
     {"BraceAfterAStatementClosesTheFunction", {"x--; }"}, "x--;\n"},
+    {"StructClosedThenItsNameOnTheNextRow", {"typedef struct {", "int a;", "}", "pair_t;"}},
+    {"BodyClosedThenASemicolonOnTheNextRow", {"auto f = [] {", "x--;", "}", ";"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Constructs, TypedLine, ::testing::ValuesIn(Cases),
