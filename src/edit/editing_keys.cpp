@@ -159,6 +159,16 @@ int JoinNextBlock(Node& upper, const Text& pad, Encoding encoding)
     return joinAt;
 }
 
+// What follows the "}" that closed `block`'s body is no ";": the body closes without one, as
+// reading puts none there. A ";" that comes first on the next row still makes it "};".
+void CloseWithoutSemicolon(Node& block)
+{
+    if (block.closer != CloseByKind)
+        return;
+    NoteFields(block);
+    block.closer = CloseBare;
+}
+
 }  // namespace
 
 CursorPlace TForm1::CursorHere() const
@@ -243,13 +253,9 @@ void TForm1::TypeCharacter(const std::string& bytes, int width)
     if (brace.closed != nullptr) {
         // What is typed after the "}" that closed a body goes after that body's block, on
         // a row of its own, as loading puts the text after a "}".
-        Node* block = brace.closed;
-        if (bytes != ";" && block->closer == CloseByKind) {
-            // Code after the "}" other than a ";": the body closes without one.
-            NoteFields(*block);
-            block->closer = CloseBare;
-        }
-        NewBlockAfter(*block);
+        if (bytes != ";")
+            CloseWithoutSemicolon(*brace.closed);
+        NewBlockAfter(*brace.closed);
     }
     const Encoding encoding = document.encoding;
     const int col = scrollCol + cursorCol;
@@ -589,15 +595,9 @@ void TForm1::KeyEnter(int col, int e, int columnLevel)
     modified = 1;
     EditScope scope(*this);
     if (brace.closed != nullptr) {
-        // The line after the "}" begins after the block whose body it closed. Reading puts
-        // no ";" after a body that a line end follows; one typed first on the new row still
-        // makes it "};", as it does when read.
-        Node* block = brace.closed;
-        if (block->closer == CloseByKind) {
-            NoteFields(*block);
-            block->closer = CloseBare;
-        }
-        NewBlockAfter(*block);
+        // The line after the "}" begins after the block whose body it closed.
+        CloseWithoutSemicolon(*brace.closed);
+        NewBlockAfter(*brace.closed);
         scope.Settle();
         if (cursorRow > bottomRow && cursorRow > rowCapacity)
             MakeLastVisibleRow({curNode, curLine}, cursorRow);
